@@ -1,0 +1,33 @@
+// Every error number the tool can meet, with its meaning.
+#pragma once
+
+namespace zembrax {
+
+enum ErrorNumber : int {
+  kIllegalFunctionCall = 5,
+  kOutOfMemory = 7,
+  kOutOfStringSpace = 14,
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// The meaning of an error number, or nullptr for a number not in the table.
+const char* ErrorMeaning(int number);
+
+}  // namespace zembrax

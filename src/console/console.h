@@ -1,0 +1,41 @@
+// The 80x25 text console with its cursor, text window and polled keyboard.
+// Every print and placement goes through one in-memory screen model; the
+// real terminal, a redirected stream or a test only mirror it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zembrax {
+
+// Thrown by PollKey when redirected standard input has no more bytes: the run
+// then ends as it does normally. Not a failure, so it carries no error number.
+struct EndOfInput {};
+
+class Console {
+ public:
+  // Fit rule, then the characters at the cursor; no line end.
+  void PrintText(const std::string& text);
+  // As PrintText, then a line end.
+  void PrintLine(const std::string& text);
+  // Sign (blank or minus), digits, one blank, under the fit rule, then a line end.
+  void PrintNumber(std::int16_t number);
+  // Row 1 to 25; when wrap is pending, the row the next output will use.
+  int CursorRow() const;
+  // Column 1 to 80; 1 when wrap is pending.
+  int CursorColumn() const;
+  // Moves the cursor; omitted values keep theirs. Fails with 5 on values out of range.
+  void PlaceCursor(std::optional<int> row, std::optional<int> column,
+                   std::optional<int> visibility = std::nullopt,
+                   std::optional<int> start_line = std::nullopt,
+                   std::optional<int> stop_line = std::nullopt);
+  // Sets the rows in which line ends scroll; cursor to column 1 of the top row. Fails with 5.
+  void SetTextWindow(int top, int bottom);
+  // Never blocks: "" when no key waits, else one character or "\0" and a scan code.
+  std::string PollKey();
+  // Waits without spinning until PollKey may have a key to give.
+  void WaitForKey();
+};
+
+}  // namespace zembrax
