@@ -1,0 +1,22 @@
+#include "run/command_line.h"
+
+#include "text/dos_text.h"
+
+namespace zembrax {
+
+std::string CommandLineText(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+std::string ReadCommandLine(const std::string& text) {
+  std::string line = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  line = line.substr(0, line.find_first_of(std::string("\r\0", 2)));
+  return UpperCase(line);
+}
+
+}  // namespace zembrax

@@ -1,0 +1,32 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace zembrax {
+namespace {
+
+TEST(CommandLine, ArgumentsAreJoinedWithOneBlank) {
+  const char* argv[] = {"zembrax", "prog", "", "c:\\tmp\\out.txt"};
+  EXPECT_EQ("prog  c:\\tmp\\out.txt", CommandLineText(4, argv));
+  const char* alone[] = {"zembrax"};
+  EXPECT_EQ("", CommandLineText(1, alone));
+}
+
+TEST(CommandLine, ReadingRules) {
+  struct Case {
+    std::string text;
+    std::string read;
+  } cases[] = {
+      {"", ""},
+      {"    ", ""},                              // blanks only: an empty command line
+      {"  prog out ", "PROG OUT "},              // trailing blanks stay
+      {"\tprog", "\tPROG"},                      // a tab is not a blank
+      {"prog\rout", "PROG"},                     // ends before CR
+      {std::string("pr\0og", 5), "PR"},          // and before a zero byte
+      {"caf\x82 \x81""ber", "CAF\x82 \x81""BER"},  // only a-z change
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.read, ReadCommandLine(c.text)) << c.text;
+}
+
+}  // namespace
+}  // namespace zembrax
