@@ -1,17 +1,28 @@
 // The DOS name rules on the Linux host: drive C: is the host's root, its
 // current directory the process's working directory.
+//
+// A full DOS name is "C:\" followed by its components joined with "\", with
+// no "." or ".." left and no trailing "\" (the root alone is "C:\"). The
+// components of the host's working directory, put in front of a relative
+// name, keep the host's own spelling (for instance "C:\home\ann\PROG.COM");
+// the components the name itself gave are upper case and 8.3 as the rules
+// left them.
 #pragma once
 
 #include <string>
 
 namespace zembrax {
 
-// The full DOS name ("C:\DIR\FILE.EXT") that name resolves to, relative names
-// put behind host_cwd. Throws Failure 64 (bad name) or 68 (unknown drive).
+// The full DOS name that name resolves to, relative names put behind host_cwd
+// (a host path such as "/home/ann"). "\" and "/" both separate; a trailing
+// separator is ignored, so "C:\TOOLS\" names the directory C:\TOOLS. The
+// 129-character limit counts the drive and the components the name gave, not
+// the host's working directory. Throws Failure 64 (bad name) or 68 (unknown drive).
 std::string FullDosName(const std::string& name, const std::string& host_cwd);
 
 // The host path of a full DOS name, each existing component found without
-// regard to letter case; components that do not exist keep the DOS spelling.
+// regard to letter case (an exact match first, else the first in byte order);
+// components that do not exist keep the DOS spelling.
 std::string HostPathOf(const std::string& full_dos_name);
 
 }  // namespace zembrax

@@ -1,0 +1,174 @@
+#include "channels/dos_names.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "channels/error_table.h"
+#include "channels/failure.h"
+#include "text/dos_text.h"
+
+namespace zembrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDrive = 'C';
+constexpr std::size_t kLongestFullName = 129;
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+[[noreturn]] void BadName() { throw Failure(kBadFileName); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsForbidden(char c) {
+  if (static_cast<unsigned char>(c) < 0x20) return true;
+  return std::string_view("\"+,:;<=>[]|*?").find(c) != std::string_view::npos;
+}
+
+// A component that starts with a dot: "." and ".." are path steps, anything
+// else (three dots, ".BAS") is a bad name.
+bool IsDotStep(std::string_view piece) {
+  if (piece.empty() || piece.front() != '.') return false;
+  if (piece != "." && piece != "..") BadName();
+  return true;
+}
+
+// One component made 8.3: a ninth character before any dot starts the
+// extension, extension characters past the third are dropped as DOS drops
+// them, and a trailing dot is an empty extension.
+std::string ShapeComponent(std::string_view piece) {
+  std::string shaped;
+  bool has_dot = false;
+  std::size_t before_dot = 0;
+  std::size_t after_dot = 0;
+  for (const char c : piece) {
+    if (IsForbidden(c)) BadName();
+    if (c == '.') {
+      if (has_dot) BadName();
+      has_dot = true;
+      shaped += '.';
+      continue;
+    }
+    if (!has_dot) {
+      if (before_dot < kNameLength) {
+        ++before_dot;
+        shaped += c;
+        continue;
+      }
+      has_dot = true;
+      shaped += '.';
+    }
+    if (after_dot < kExtensionLength) shaped += c;
+    ++after_dot;
+  }
+  if (shaped.back() == '.') shaped.pop_back();
+  return shaped;
+}
+
+std::vector<std::string_view> SplitAt(std::string_view text, bool (*is_separator)(char)) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || is_separator(text[i])) {
+      pieces.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return pieces;
+}
+
+bool IsSlash(char c) { return c == '/'; }
+bool IsBackslash(char c) { return c == '\\'; }
+
+// The entry of directory that the component names: the exact spelling when
+// it exists, else the first in byte order whose upper-cased name matches.
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& component) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(fs::path(directory) / component, error))) return component;
+  const std::string wanted = UpperCase(component);
+  std::optional<std::string> best;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (UpperCase(entry) == wanted && (!best || entry < *best)) best = std::move(entry);
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string FullDosName(const std::string& name, const std::string& host_cwd) {
+  const std::string upper = UpperCase(name);
+  std::string_view rest = upper;
+  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
+    if (rest[0] != kDrive) throw Failure(kDeviceUnavailable);
+    rest.remove_prefix(2);
+  }
+
+  std::vector<std::string> components;
+  if (rest.empty() || !IsSeparator(rest.front())) {
+    for (const auto piece : SplitAt(host_cwd, IsSlash)) {
+      if (!piece.empty()) components.emplace_back(piece);
+    }
+  }
+  // The trailing components that the name itself gave, and the length of
+  // "C:\" plus those, which is what the length limit judges.
+  std::size_t own = 0;
+  std::size_t judged_length = 3;
+
+  const auto pieces = SplitAt(rest, IsSeparator);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view piece = pieces[i];
+    if (piece.empty()) {
+      // Only the root's leading separator and a trailing one may be empty.
+      if (i == 0 || i + 1 == pieces.size()) continue;
+      BadName();
+    }
+    if (IsDotStep(piece)) {
+      if (piece == ".") continue;
+      if (components.empty()) BadName();
+      if (own > 0) {
+        judged_length -= components.back().size() + (own > 1 ? 1 : 0);
+        --own;
+      }
+      components.pop_back();
+      continue;
+    }
+    components.push_back(ShapeComponent(piece));
+    judged_length += components.back().size() + (own > 0 ? 1 : 0);
+    ++own;
+    if (judged_length > kLongestFullName) BadName();
+  }
+
+  std::string full = "C:\\";
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) full += '\\';
+    full += components[i];
+  }
+  return full;
+}
+
+std::string HostPathOf(const std::string& full_dos_name) {
+  std::string_view rest = full_dos_name;
+  if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+  std::string host;
+  bool parent_exists = true;
+  for (const auto piece : SplitAt(rest, IsBackslash)) {
+    if (piece.empty()) continue;
+    const std::string component(piece);
+    std::optional<std::string> entry;
+    if (parent_exists) entry = FindEntry(host.empty() ? "/" : host, component);
+    parent_exists = entry.has_value();
+    host += '/';
+    host += entry.value_or(component);
+  }
+  return host.empty() ? "/" : host;
+}
+
+}  // namespace zembrax
