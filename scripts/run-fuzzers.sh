@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a bounded
+# time: first over its kept regression inputs, then from its seed corpus.
+#   scripts/run-fuzzers.sh [seconds per target] [build dir]
+# Exits non-zero when a target finds a crash or breaks an invariant; the
+# input that did it is left in fuzz-corpus-work/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-60}"
+build="${2:-build-fuzz}"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$flags" -DBUILD_TESTING=OFF -DZEMBRAX_FUZZ=ON >/dev/null
+targets=$(sed -n 's/^zembrax_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc)" --target $targets
+
+for target in $targets; do
+  work="fuzz-corpus-work/$target"
+  mkdir -p "$work"
+  regressions=(fuzz/regressions/"$target"/*)
+  if [ -e "${regressions[0]}" ]; then
+    echo "== $target: regression inputs"
+    "$build/fuzz/$target" "${regressions[@]}"
+  fi
+  seeds=()
+  [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+  echo "== $target: ${seconds}s"
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/" -print_final_stats=1 "$work" "${seeds[@]}"
+done
