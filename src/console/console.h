@@ -7,7 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "console/key_source.h"
+#include "console/screen_model.h"
+
 namespace zembrax {
+
+class ScreenMirror;
 
 // Thrown by PollKey when redirected standard input has no more bytes: the run
 // then ends as it does normally. Not a failure, so it carries no error number.
@@ -15,6 +20,10 @@ struct EndOfInput {};
 
 class Console {
  public:
+  // A console reading keys from the source and drawn on the mirror, if any;
+  // without a mirror only the model holds the screen (as tests want it).
+  explicit Console(KeySource& keys, ScreenMirror* mirror = nullptr, const ScreenStart& start = {});
+
   // Fit rule, then the characters at the cursor; no line end.
   void PrintText(const std::string& text);
   // As PrintText, then a line end.
@@ -36,6 +45,18 @@ class Console {
   std::string PollKey();
   // Waits without spinning until PollKey may have a key to give.
   void WaitForKey();
+
+  // The screen as the console holds it.
+  const ScreenModel& model() const { return model_; }
+
+ private:
+  // Brackets every screen operation: the start-up rule before, the mirror after.
+  template <typename Operation>
+  void Operate(Operation operation);
+
+  KeySource& keys_;
+  ScreenMirror* mirror_;
+  ScreenModel model_;
 };
 
 }  // namespace zembrax

@@ -1,0 +1,88 @@
+#include "console/console.h"
+
+#include <string>
+
+#include "console/screen_mirror.h"
+
+namespace zembrax {
+namespace {
+
+std::string NumberText(std::int16_t number) {
+  const int value = number;
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -value : value);
+  text += ' ';
+  return text;
+}
+
+}  // namespace
+
+Console::Console(KeySource& keys, ScreenMirror* mirror, const ScreenStart& start)
+    : keys_(keys), mirror_(mirror), model_(start, mirror) {}
+
+template <typename Operation>
+void Console::Operate(Operation operation) {
+  model_.BeginOperation();
+  try {
+    operation();
+  } catch (...) {
+    // A refused operation changed nothing, but the start-up may have: show it.
+    if (mirror_ != nullptr) {
+      mirror_->Show(model_);
+    }
+    throw;
+  }
+  if (mirror_ != nullptr) {
+    mirror_->Show(model_);
+  }
+}
+
+void Console::PrintText(const std::string& text) {
+  Operate([&] { model_.Print(text); });
+}
+
+void Console::PrintLine(const std::string& text) {
+  Operate([&] {
+    model_.Print(text);
+    model_.LineEnd();
+  });
+}
+
+void Console::PrintNumber(std::int16_t number) {
+  Operate([&] {
+    model_.Print(NumberText(number));
+    model_.LineEnd();
+  });
+}
+
+int Console::CursorRow() const { return model_.CursorRow(); }
+
+int Console::CursorColumn() const { return model_.CursorColumn(); }
+
+void Console::PlaceCursor(std::optional<int> row, std::optional<int> column,
+                          std::optional<int> visibility, std::optional<int> start_line,
+                          std::optional<int> stop_line) {
+  Operate([&] {
+    if (mirror_ == nullptr || mirror_->FollowsPlacement()) {
+      model_.PlaceCursor(row, column, visibility, start_line, stop_line);
+    } else {
+      model_.CheckPlacement(row, column, visibility, start_line, stop_line);
+      model_.SetCursorLook(visibility, start_line, stop_line);
+    }
+  });
+}
+
+void Console::SetTextWindow(int top, int bottom) {
+  // A stream has no window: there the call does nothing and cannot fail.
+  Operate([&] {
+    if (mirror_ == nullptr || mirror_->FollowsPlacement()) {
+      model_.SetTextWindow(top, bottom);
+    }
+  });
+}
+
+std::string Console::PollKey() { return keys_.PollKey(); }
+
+void Console::WaitForKey() { keys_.WaitForKey(); }
+
+}  // namespace zembrax

@@ -1,0 +1,98 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "channels/failure.h"
+#include "console/scripted_keys.h"
+
+namespace zembrax {
+namespace {
+
+std::string Padded(const std::string& text) {
+  return text + std::string(kScreenColumns - text.size(), ' ');
+}
+
+TEST(Console, NumbersPrintWithSignDigitsAndOneBlankThenALineEnd) {
+  struct Case {
+    std::int16_t number;
+    std::string text;
+  };
+  for (const auto& c : std::vector<Case>{
+           {0, " 0 "}, {53, " 53 "}, {-7, "-7 "}, {32767, " 32767 "}, {-32768, "-32768 "}}) {
+    ScriptedKeys keys{};
+    Console console(keys, nullptr, {.row = 2, .column = 1});
+    console.PrintNumber(c.number);
+    EXPECT_EQ(Padded(c.text), console.model().Row(2));
+    EXPECT_EQ(3, console.CursorRow());
+    EXPECT_EQ(1, console.CursorColumn());
+  }
+}
+
+TEST(Console, NumberTextCountsWholeForTheFitRule) {
+  ScriptedKeys keys{};
+  Console console(keys, nullptr, {.row = 2, .column = 1});
+  console.PrintText(std::string(72, '.') + "ecode:");
+  console.PrintNumber(53);
+  EXPECT_EQ(Padded(" 53 "), console.model().Row(3));
+  EXPECT_EQ(4, console.CursorRow());
+}
+
+TEST(Console, EmptyLineOnRow25WithTheFullWindowScrollsEverything) {
+  ScriptedKeys keys{};
+  Console console(keys);
+  console.SetTextWindow(1, 25);
+  console.PrintLine("top");
+  console.PlaceCursor(25, 1);
+  console.PrintText("bottom");
+  console.PlaceCursor(25, 1);
+  console.PrintLine("");
+  EXPECT_EQ(25, console.CursorRow());
+  EXPECT_EQ(1, console.CursorColumn());
+  EXPECT_EQ(Padded("bottom"), console.model().Row(24));
+  EXPECT_EQ(Padded(""), console.model().Row(25));
+  EXPECT_EQ(Padded(""), console.model().Row(1)) << "the top row is lost";
+}
+
+TEST(Console, StartUpSequenceOfTheRunKeepsTheStartRow) {
+  ScriptedKeys keys{};
+  Console console(keys, nullptr, {.row = 25, .column = 1});
+  const int stored_row = console.CursorRow();
+  console.SetTextWindow(1, 25);
+  console.PlaceCursor(stored_row, std::nullopt);
+  console.PrintLine("banner");
+  EXPECT_EQ(Padded("banner"), console.model().Row(24));
+  EXPECT_EQ(25, console.CursorRow());
+  EXPECT_FALSE(console.model().cursor_visible());
+}
+
+TEST(Console, ScriptedKeysComeInOrderThenEndOfInput) {
+  ScriptedKeys keys{"a", "", ScanKey(83), "\r"};
+  Console console(keys);
+  EXPECT_EQ("a", console.PollKey());
+  EXPECT_EQ("", console.PollKey());
+  console.WaitForKey();
+  EXPECT_EQ(std::string("\0\x53", 2), console.PollKey());
+  EXPECT_EQ("\r", console.PollKey());
+  EXPECT_THROW(console.PollKey(), EndOfInput);
+  EXPECT_EQ(4U, keys.used());
+}
+
+TEST(Console, RefusedWindowLeavesTheCursorWhereItWas) {
+  ScriptedKeys keys{};
+  Console console(keys, nullptr, {.row = 6, .column = 3, .last_row = 24});
+  console.PrintText("ab");
+  try {
+    console.SetTextWindow(1, 25);
+    FAIL() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(5, failure.number());
+  }
+  EXPECT_EQ(6, console.CursorRow());
+  EXPECT_EQ(5, console.CursorColumn());
+}
+
+}  // namespace
+}  // namespace zembrax
