@@ -2,14 +2,25 @@
 // binary mode; every failure is thrown as a Failure with its error number.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "channels/file_host.h"
 
 namespace zembrax {
 
 class Channels {
  public:
+  // Channels over host's files; host must outlive them.
+  explicit Channels(FileHost& host);
+  // Writes what is still buffered and closes every channel, quietly.
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
   // Opens name for appending text, creating it empty when missing.
   void OpenAppend(const std::string& name, int channel);
   // Opens name for positioned reads, creating it empty when missing.
@@ -24,8 +35,21 @@ class Channels {
   void WriteLine(int channel, const std::string& text);
   // Writes the buffered output and closes; a channel not open is left alone.
   void CloseChannel(int channel);
-  // Closes every open channel as CloseChannel does.
+  // Closes every open channel as CloseChannel does, then throws the first failure.
   void CloseAll();
+
+ private:
+  struct OpenChannel;
+  static constexpr int kChannelCount = 255;
+
+  OpenChannel* Find(int channel);
+  OpenChannel& Require(int channel);
+  std::string ResolveForOpen(const std::string& name, int channel);
+  int OpenHandle(const std::string& host_path, bool for_append);
+  void WriteBuffer(int channel, OpenChannel& open);
+
+  FileHost& host_;
+  std::array<std::unique_ptr<OpenChannel>, kChannelCount + 1> channels_;
 };
 
 }  // namespace zembrax

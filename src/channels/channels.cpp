@@ -1,0 +1,254 @@
+#include "channels/channels.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "channels/dos_names.h"
+#include "channels/error_table.h"
+#include "channels/failure.h"
+
+namespace zembrax {
+namespace {
+
+constexpr std::size_t kBufferSize = 512;
+constexpr std::int64_t kAppendSearchLength = 128;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
+enum class Mode { kAppend, kBinary };
+
+// The error number of a host condition met while reading, writing, closing
+// or opening an existing file.
+int NumberOf(HostCondition condition) {
+  switch (condition) {
+    case HostCondition::kFileMissing:
+      return kFileNotFound;
+    case HostCondition::kPathMissing:
+      return kPathNotFound;
+    case HostCondition::kLocked:
+      return kPermissionDenied;
+    case HostCondition::kNoRoom:
+      return kDiskFull;
+    case HostCondition::kIoError:
+      return kDeviceIoError;
+    case HostCondition::kNameTooLong:
+      return kBadFileName;
+    case HostCondition::kNoDevice:
+      return kDeviceUnavailable;
+    case HostCondition::kNone:
+    case HostCondition::kAccessRefused:
+    case HostCondition::kOther:
+      break;
+  }
+  return kPathFileAccessError;
+}
+
+// At creation, no room means the directory has no room for the entry.
+int CreationNumberOf(HostCondition condition) {
+  return condition == HostCondition::kNoRoom ? kTooManyFiles : NumberOf(condition);
+}
+
+bool IsRefusal(HostCondition condition) {
+  return condition == HostCondition::kAccessRefused || condition == HostCondition::kLocked;
+}
+
+int RefusalNumberOf(HostCondition condition) {
+  return condition == HostCondition::kLocked ? kPermissionDenied : kPathFileAccessError;
+}
+
+}  // namespace
+
+struct Channels::OpenChannel {
+  Mode mode;
+  int handle;
+  std::string full_name;
+  std::optional<FileIdentity> identity;
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  std::size_t fill = 0;
+};
+
+Channels::Channels(FileHost& host) : host_(host) {}
+
+Channels::~Channels() {
+  try {
+    CloseAll();
+  } catch (const Failure&) {
+    // Nobody is left to tell; the run flow closes everything itself.
+  }
+}
+
+Channels::OpenChannel* Channels::Find(int channel) {
+  if (channel < 1 || channel > kChannelCount) return nullptr;
+  return channels_[channel].get();
+}
+
+Channels::OpenChannel& Channels::Require(int channel) {
+  OpenChannel* open = Find(channel);
+  if (open == nullptr) throw Failure(kBadFileNameOrNumber);
+  return *open;
+}
+
+// The checks every open makes, in their order; answers the full DOS name.
+std::string Channels::ResolveForOpen(const std::string& name, int channel) {
+  if (name.empty()) throw Failure(kBadFileNameOrNumber);
+  const std::optional<std::string> cwd = host_.CurrentDirectory();
+  if (!cwd) throw Failure(kPathNotFound);
+  std::string full_name = FullDosName(name, *cwd);
+  if (channel < 1 || channel > kChannelCount) throw Failure(kBadFileNameOrNumber);
+  if (channels_[channel]) throw Failure(kFileAlreadyOpen);
+  return full_name;
+}
+
+// Opens for reading and writing, creating a missing file first; on a
+// refusal falls back as the mode allows. Answers the handle.
+int Channels::OpenHandle(const std::string& host_path, bool for_append) {
+  HostAnswer answer = host_.Open(host_path, HostAccess::kReadWrite);
+  if (answer.condition == HostCondition::kFileMissing) {
+    const HostAnswer created = host_.Create(host_path);
+    if (!created.ok()) throw Failure(CreationNumberOf(created.condition));
+    answer = host_.Open(host_path, HostAccess::kReadWrite);
+  }
+  if (answer.ok()) return static_cast<int>(answer.value);
+  if (!IsRefusal(answer.condition)) throw Failure(NumberOf(answer.condition));
+
+  const HostAnswer write_only = host_.Open(host_path, HostAccess::kWriteOnly);
+  if (for_append) {
+    if (write_only.ok()) {
+      // Appending needs reading too, to find the append position.
+      host_.Close(static_cast<int>(write_only.value));
+      throw Failure(kPathFileAccessError);
+    }
+    throw Failure(RefusalNumberOf(write_only.condition));
+  }
+  if (write_only.ok()) return static_cast<int>(write_only.value);
+  const HostAnswer read_only = host_.Open(host_path, HostAccess::kReadOnly);
+  if (read_only.ok()) return static_cast<int>(read_only.value);
+  throw Failure(IsRefusal(read_only.condition) ? RefusalNumberOf(read_only.condition)
+                                               : NumberOf(read_only.condition));
+}
+
+void Channels::OpenAppend(const std::string& name, int channel) {
+  std::string full_name = ResolveForOpen(name, channel);
+  const std::string host_path = host_.Locate(full_name);
+  const std::optional<FileIdentity> target = host_.IdentityOf(host_path);
+  for (const auto& open : channels_) {
+    if (!open) continue;
+    if (open->full_name == full_name || (target && open->identity == target))
+      throw Failure(kFileAlreadyOpen);
+  }
+
+  const int handle = OpenHandle(host_path, true);
+  // Output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
+  const auto fail = [&](HostCondition condition) {
+    host_.Close(handle);
+    throw Failure(NumberOf(condition));
+  };
+  const HostAnswer size = host_.SizeOf(handle);
+  if (!size.ok()) fail(size.condition);
+  const std::int64_t from = std::max<std::int64_t>(0, size.value - kAppendSearchLength);
+  std::array<std::uint8_t, kAppendSearchLength> tail{};
+  const HostAnswer read = host_.ReadAt(handle, from, tail);
+  if (!read.ok()) fail(read.condition);
+  const auto tail_end = tail.begin() + read.value;
+  const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
+  const std::int64_t position = ctrl_z == tail_end ? size.value : from + (ctrl_z - tail.begin());
+  const HostAnswer seek = host_.Seek(handle, position);
+  if (!seek.ok()) fail(seek.condition);
+
+  channels_[channel] = std::make_unique<OpenChannel>(
+      OpenChannel{Mode::kAppend, handle, std::move(full_name), host_.IdentityOf(handle)});
+}
+
+void Channels::OpenBinary(const std::string& name, int channel) {
+  std::string full_name = ResolveForOpen(name, channel);
+  const int handle = OpenHandle(host_.Locate(full_name), false);
+  channels_[channel] = std::make_unique<OpenChannel>(
+      OpenChannel{Mode::kBinary, handle, std::move(full_name), host_.IdentityOf(handle)});
+}
+
+void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {
+  if (position <= 0) throw Failure(kBadRecordNumber);
+  OpenChannel& open = Require(channel);
+  if (open.mode != Mode::kBinary) throw Failure(kBadFileMode);
+  const HostAnswer read = host_.ReadAt(open.handle, std::int64_t{position} - 1, destination);
+  if (!read.ok()) throw Failure(NumberOf(read.condition));
+  std::fill(destination.begin() + read.value, destination.end(), std::uint8_t{0});
+}
+
+std::int32_t Channels::LengthOf(int channel) {
+  OpenChannel& open = Require(channel);
+  if (open.mode == Mode::kAppend && open.fill > 0) WriteBuffer(channel, open);
+  const HostAnswer size = host_.SizeOf(open.handle);
+  if (!size.ok()) throw Failure(NumberOf(size.condition));
+  // A length past the largest 32-bit count cannot be given; it must not wrap.
+  if (size.value > std::numeric_limits<std::int32_t>::max()) throw Failure(kBadRecordNumber);
+  return static_cast<std::int32_t>(size.value);
+}
+
+void Channels::WriteText(int channel, const std::string& text) {
+  OpenChannel& open = Require(channel);
+  if (open.mode != Mode::kAppend) throw Failure(kBadFileMode);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    // A full buffer goes out only when another byte is to be added.
+    if (open.fill == kBufferSize) WriteBuffer(channel, open);
+    const std::size_t take = std::min(kBufferSize - open.fill, text.size() - done);
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(done), take,
+                open.buffer.begin() + static_cast<std::ptrdiff_t>(open.fill));
+    open.fill += take;
+    done += take;
+  }
+}
+
+void Channels::WriteLine(int channel, const std::string& text) {
+  WriteText(channel, text);
+  WriteText(channel, "\r\n");
+}
+
+// Writes the buffer with one host write. A write that stores less closes the
+// channel (its handle is dropped, the bytes are lost); any other refusal
+// keeps the channel open and drops the buffer's bytes.
+void Channels::WriteBuffer(int channel, OpenChannel& open) {
+  const HostAnswer written = host_.Write(open.handle, std::span(open.buffer.data(), open.fill));
+  const bool stored_less = written.condition == HostCondition::kNoRoom ||
+                           (written.ok() && static_cast<std::size_t>(written.value) < open.fill);
+  open.fill = 0;
+  if (stored_less) {
+    host_.Close(open.handle);
+    channels_[channel].reset();
+    throw Failure(kDiskFull);
+  }
+  if (!written.ok()) throw Failure(NumberOf(written.condition));
+}
+
+void Channels::CloseChannel(int channel) {
+  if (Find(channel) == nullptr) return;
+  // The channel is free from here on, whatever the close answers.
+  const std::unique_ptr<OpenChannel> open = std::move(channels_[channel]);
+  if (open->fill > 0) {
+    const HostAnswer written =
+        host_.Write(open->handle, std::span(open->buffer.data(), open->fill));
+    if (!written.ok() || static_cast<std::size_t>(written.value) < open->fill) {
+      host_.Close(open->handle);
+      throw Failure(written.ok() ? kDiskFull : NumberOf(written.condition));
+    }
+  }
+  const HostAnswer closed = host_.Close(open->handle);
+  if (!closed.ok()) throw Failure(NumberOf(closed.condition));
+}
+
+void Channels::CloseAll() {
+  std::optional<Failure> first;
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    try {
+      CloseChannel(channel);
+    } catch (const Failure& failure) {
+      if (!first) first = failure;
+    }
+  }
+  if (first) throw *first;
+}
+
+}  // namespace zembrax

@@ -1,0 +1,486 @@
+#include "channels/channels.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "channels/failure.h"
+#include "channels/posix_file_host.h"
+#include "support/child.h"
+#include "support/temp_dir.h"
+
+namespace zembrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The error number work fails with, or 0 when it does not fail.
+int FailureNumber(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+// The real host, with a temporary directory as its working directory.
+class HostInDir : public PosixFileHost {
+ public:
+  explicit HostInDir(std::string cwd) : cwd_(std::move(cwd)) {}
+  std::optional<std::string> CurrentDirectory() override { return cwd_; }
+
+ private:
+  std::string cwd_;
+};
+
+// The real host with answers forced where a test needs a failure that real
+// files cannot give on demand.
+class ScriptedHost : public HostInDir {
+ public:
+  using HostInDir::HostInDir;
+
+  std::map<HostAccess, HostCondition> open_answers;
+  std::optional<HostCondition> create_answer;
+  std::map<std::string, HostCondition> write_faults;  // by file name, once
+  std::map<std::string, HostCondition> close_faults;  // by file name
+  int open_handles = 0;
+
+  HostAnswer Open(const std::string& host_path, HostAccess access) override {
+    if (auto forced = open_answers.find(access); forced != open_answers.end()) {
+      if (forced->second != HostCondition::kNone) return {0, forced->second};
+    }
+    HostAnswer answer = PosixFileHost::Open(host_path, access);
+    if (answer.ok()) {
+      ++open_handles;
+      names_[static_cast<int>(answer.value)] = fs::path(host_path).filename().string();
+    }
+    return answer;
+  }
+  HostAnswer Create(const std::string& host_path) override {
+    if (create_answer) return {0, *create_answer};
+    return PosixFileHost::Create(host_path);
+  }
+  HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override {
+    if (auto fault = write_faults.find(names_[handle]); fault != write_faults.end()) {
+      const HostCondition condition = fault->second;
+      write_faults.erase(fault);
+      return {0, condition};
+    }
+    return PosixFileHost::Write(handle, bytes);
+  }
+  HostAnswer Close(int handle) override {
+    --open_handles;
+    const HostAnswer answer = PosixFileHost::Close(handle);
+    if (auto fault = close_faults.find(names_[handle]); fault != close_faults.end())
+      return {0, fault->second};
+    return answer;
+  }
+
+ private:
+  std::map<int, std::string> names_;
+};
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  HostInDir host_{dir_.path()};
+};
+
+std::string Bytes(std::size_t count, char first = 'a') {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(first + i % 26);
+  return bytes;
+}
+
+TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) {
+  std::string at_100 = Bytes(300);
+  at_100[100] = '\x1A';
+  std::string at_200 = Bytes(300);
+  at_200[200] = '\x1A';
+  std::string at_172 = Bytes(300);  // exactly 128 bytes before the end
+  at_172[172] = '\x1A';
+  std::string at_171 = Bytes(300);
+  at_171[171] = '\x1A';
+  std::string two = Bytes(300);
+  two[250] = '\x1A';
+  two[280] = '\x1A';
+  const std::string forty = Bytes(40, 'A');
+  struct Case {
+    const char* what;
+    std::string old_bytes;
+    std::string output;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty file", "", "NEW", "NEW"},
+      {"no Ctrl-Z", "10 REM\r\n", "NEW", "10 REM\r\nNEW"},
+      {"Ctrl-Z last of 10", "123456789\x1A", "NEW", "123456789NEW"},
+      {"Ctrl-Z first", "\x1Arest", "NEW", "NEWst"},
+      {"Ctrl-Z at 100 of 300", at_100, "NEW", at_100 + "NEW"},
+      {"Ctrl-Z at 200 of 300", at_200, forty, at_200.substr(0, 200) + forty + at_200.substr(240)},
+      {"Ctrl-Z at 172 of 300", at_172, "NEW", at_172.substr(0, 172) + "NEW" + at_172.substr(175)},
+      {"Ctrl-Z at 171 of 300", at_171, "NEW", at_171 + "NEW"},
+      {"two Ctrl-Z", two, "NEW", two.substr(0, 250) + "NEW" + two.substr(253)},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("out.bas", c.old_bytes);
+    Channels channels(host_);
+    channels.OpenAppend("OUT.BAS", 2);
+    channels.WriteText(2, c.output);
+    channels.CloseChannel(2);
+    EXPECT_EQ(c.expected, dir_.Read("out.bas")) << c.what;
+  }
+}
+
+TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCase) {
+  dir_.Write("prog.bas", "old");
+  dir_.MakeDir("sub");
+  Channels channels(host_);
+  channels.OpenAppend("PROG.BAS", 1);
+  channels.WriteLine(1, "");
+  channels.OpenAppend("Sub\\new.bas", 2);
+  channels.OpenBinary("in.com", 3);
+  EXPECT_EQ(0, channels.LengthOf(3));
+  channels.CloseAll();
+  EXPECT_EQ("old\r\n", dir_.Read("prog.bas"));
+  EXPECT_EQ("IN.COM prog.bas sub", dir_.Listing());
+  EXPECT_EQ("NEW.BAS", dir_.Listing("sub"));
+  EXPECT_EQ("", dir_.Read("sub/NEW.BAS"));
+}
+
+TEST_F(ChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
+  dir_.Write("in.com", "0123456789");
+  Channels channels(host_);
+  channels.OpenBinary("IN.COM", 1);
+  struct Case {
+    std::int32_t position;
+    std::string expected;  // four bytes, or empty when the read fails with 63
+  };
+  const Case cases[] = {
+      {1, "0123"},
+      {7, "6789"},
+      {9, std::string("89\0\0", 4)},  // length - 1
+      {10, std::string("9\0\0\0", 4)},
+      {11, std::string(4, '\0')},
+      {20, std::string(4, '\0')},  // length + 10
+      {std::numeric_limits<std::int32_t>::max(), std::string(4, '\0')},
+      {0, ""},
+      {-1, ""},
+      {-32768, ""},
+  };
+  for (const auto& c : cases) {
+    std::array<std::uint8_t, 4> destination;
+    destination.fill(0xEE);
+    const int number = FailureNumber([&] { channels.ReadAt(1, c.position, destination); });
+    if (c.expected.empty()) {
+      EXPECT_EQ(63, number) << "position " << c.position;
+    } else {
+      EXPECT_EQ(0, number) << "position " << c.position;
+      EXPECT_EQ(c.expected, std::string(destination.begin(), destination.end()))
+          << "position " << c.position;
+    }
+  }
+}
+
+TEST_F(ChannelsTest, ReadAtChecksPositionThenChannelThenMode) {
+  Channels channels(host_);
+  channels.OpenAppend("OUT.BAS", 2);
+  std::array<std::uint8_t, 4> destination{};
+  EXPECT_EQ(63, FailureNumber([&] { channels.ReadAt(1, 0, destination); }));
+  EXPECT_EQ(52, FailureNumber([&] { channels.ReadAt(1, 1, destination); }));
+  EXPECT_EQ(52, FailureNumber([&] { channels.ReadAt(256, 1, destination); }));
+  EXPECT_EQ(54, FailureNumber([&] { channels.ReadAt(2, 1, destination); }));
+}
+
+TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
+  struct Case {
+    std::int64_t size;
+    int number;
+  };
+  const Case cases[] = {
+      {std::int64_t{std::numeric_limits<std::int32_t>::max()}, 0},
+      {std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1, 63},
+      {std::int64_t{1} << 32, 63},  // would read as 0 if cut to 32 bits
+  };
+  for (const auto& c : cases) {
+    dir_.Write("big.com", "");
+    fs::resize_file(dir_ / "big.com", static_cast<std::uintmax_t>(c.size));  // sparse
+    Channels channels(host_);
+    channels.OpenBinary("BIG.COM", 1);
+    std::int32_t length = 0;
+    EXPECT_EQ(c.number, FailureNumber([&] { length = channels.LengthOf(1); })) << c.size;
+    if (c.number == 0) {
+      EXPECT_EQ(c.size, length);
+    }
+  }
+}
+
+TEST_F(ChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
+  dir_.Write("out.bas", "12345");
+  Channels channels(host_);
+  channels.OpenAppend("OUT.BAS", 1);
+  channels.WriteText(1, "abc");
+  EXPECT_EQ(8, channels.LengthOf(1));
+  EXPECT_EQ(52, FailureNumber([&] { channels.LengthOf(2); }));
+}
+
+TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
+  Channels channels(host_);
+  channels.OpenAppend("OUT.BAS", 2);
+  const std::string text = Bytes(600);
+  channels.WriteText(2, text.substr(0, 512));
+  EXPECT_EQ(0U, fs::file_size(dir_ / "OUT.BAS"));  // full, but no byte waits yet
+  channels.WriteText(2, text.substr(512));
+  EXPECT_EQ(512U, fs::file_size(dir_ / "OUT.BAS"));
+  channels.WriteLine(2, "");
+  channels.WriteText(2, " \"a\",b ");
+  channels.CloseChannel(2);
+  EXPECT_EQ(text + "\r\n \"a\",b ", dir_.Read("OUT.BAS"));
+  channels.CloseChannel(2);  // not open any more: nothing happens
+  channels.CloseAll();
+}
+
+TEST_F(ChannelsTest, WritingNeedsAnOpenAppendChannel) {
+  Channels channels(host_);
+  channels.OpenBinary("IN.COM", 1);
+  EXPECT_EQ(54, FailureNumber([&] { channels.WriteText(1, "x"); }));
+  EXPECT_EQ(54, FailureNumber([&] { channels.WriteLine(1, "x"); }));
+  for (const int channel : {0, 2, 255, 256, -1}) {
+    EXPECT_EQ(52, FailureNumber([&] { channels.WriteText(channel, "x"); })) << channel;
+    EXPECT_EQ(52, FailureNumber([&] { channels.WriteLine(channel, "x"); })) << channel;
+    EXPECT_EQ(0, FailureNumber([&] { channels.CloseChannel(channel); })) << channel;
+  }
+}
+
+TEST_F(ChannelsTest, OpenChecksInOrder) {
+  dir_.Write("in.bas", "x");
+  dir_.MakeDir("subdir");
+  fs::create_symlink(dir_ / "in.bas", dir_ / "link.bas");
+  fs::create_hard_link(dir_ / "in.bas", dir_ / "hard.bas");
+  dir_.Write("data.com", "x");
+  struct Case {
+    const char* name;
+    int channel;
+    bool append;
+    int number;
+  };
+  const Case cases[] = {
+      {"", 0, true, 52},  // an empty name before anything else
+      {"", 3, false, 52},
+      {"A*.BAS", 0, true, 64},  // the name rules before the channel number
+      {"LONGNAME1.BAS", 3, true, 64},
+      {"D:X.BAS", 300, false, 68},
+      {"X.BAS", 0, true, 52},
+      {"X.BAS", 256, false, 52},
+      {"X.BAS", 1, true, 55},  // channel 1 is open
+      {"X.BAS", 1, false, 55},
+      {"IN.BAS", 3, true, 55},    // open on channel 1 under other case
+      {"LINK.BAS", 3, true, 55},  // a symbolic link to it
+      {"HARD.BAS", 3, true, 55},  // a hard link to it
+      {"DATA.COM", 3, true, 55},  // open for binary on channel 2
+      {"IN.BAS", 3, false, 0},    // binary opens do not check other channels
+      {"MISSING\\X.BAS", 3, true, 76},
+      {"MISSING\\X.BAS", 3, false, 76},
+      {"SUBDIR", 3, true, 75},
+      {"SUBDIR", 3, false, 75},
+  };
+  for (const auto& c : cases) {
+    Channels channels(host_);
+    channels.OpenAppend("in.bas", 1);
+    channels.OpenBinary("data.com", 2);
+    const int number = FailureNumber([&] {
+      if (c.append) {
+        channels.OpenAppend(c.name, c.channel);
+      } else {
+        channels.OpenBinary(c.name, c.channel);
+      }
+    });
+    EXPECT_EQ(c.number, number) << c.name << " on " << c.channel;
+    // A failed open leaves the channel closed.
+    if (number != 0 && c.channel == 3) {
+      EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("other.com", 3); })) << c.name;
+    }
+  }
+  EXPECT_EQ("OTHER.COM data.com hard.bas in.bas link.bas subdir", dir_.Listing());
+}
+
+TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {
+  dir_.Write("ro.bas", "kept");
+  fs::permissions(dir_ / "ro.bas",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  dir_.MakeDir("locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  testing::ChildLimits no_root;
+  no_root.drop_root = true;
+  const auto failure_in_child = [&](const std::function<void(Channels&)>& work) {
+    return testing::RunInChild(
+        [&] {
+          Channels channels(host_);
+          return FailureNumber([&] { work(channels); });
+        },
+        no_root);
+  };
+  EXPECT_EQ(75, failure_in_child([](Channels& c) { c.OpenAppend("RO.BAS", 1); }));
+  EXPECT_EQ(75, failure_in_child([](Channels& c) { c.OpenAppend("LOCKED\\NEW.BAS", 1); }));
+  EXPECT_EQ(75, failure_in_child([](Channels& c) { c.OpenBinary("LOCKED\\NEW.COM", 1); }));
+  EXPECT_EQ(0, failure_in_child([](Channels& c) {
+              c.OpenBinary("RO.BAS", 1);
+              std::array<std::uint8_t, 4> bytes{};
+              c.ReadAt(1, 1, bytes);
+              if (c.LengthOf(1) != 4 || std::string(bytes.begin(), bytes.end()) != "kept")
+                throw Failure(1);
+            }));
+  EXPECT_EQ("kept", dir_.Read("ro.bas"));
+  EXPECT_EQ("", dir_.Listing("locked"));
+}
+
+TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::size_t bytes;
+    bool fails_at_close;
+  };
+  const Case cases[] = {
+      {"short buffer write", 1000, 1100, false},
+      {"buffer write at the limit", 512, 1100, false},
+      {"short write at the close", 520, 530, true},
+      {"close at the limit", 512, 530, true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = Bytes(c.bytes);
+    const int code = testing::RunInChild(
+        [&] {
+          Channels channels(host_);
+          channels.OpenAppend("FULL.BAS", 2);
+          const int written = FailureNumber([&] { channels.WriteText(2, text); });
+          const int closed = FailureNumber([&] { channels.CloseChannel(2); });
+          if ((c.fails_at_close ? closed : written) != 61) return 1;
+          if ((c.fails_at_close ? written : closed) != 0) return 2;
+          // The channel is free again and nothing is left to write.
+          if (FailureNumber([&] { channels.CloseAll(); }) != 0) return 3;
+          channels.OpenBinary("FULL.BAS", 2);
+          return channels.LengthOf(2) == static_cast<std::int32_t>(c.limit) ? 0 : 4;
+        },
+        {.file_size_limit = c.limit});
+    EXPECT_EQ(0, code) << c.what;
+    EXPECT_EQ(text.substr(0, c.limit), dir_.Read("FULL.BAS")) << c.what;
+    fs::remove(dir_ / "FULL.BAS");
+  }
+}
+
+class ScriptedChannelsTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  ScriptedHost host_{dir_.path()};
+};
+
+TEST_F(ScriptedChannelsTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure) {
+  host_.write_faults["TWO.BAS"] = HostCondition::kIoError;
+  host_.close_faults["THREE.BAS"] = HostCondition::kNoRoom;
+  {
+    Channels channels(host_);
+    channels.OpenAppend("ONE.BAS", 1);
+    channels.OpenAppend("TWO.BAS", 2);
+    channels.OpenAppend("THREE.BAS", 3);
+    channels.OpenBinary("FOUR.COM", 4);
+    channels.WriteText(1, "one");
+    channels.WriteText(2, "two");
+    channels.WriteText(3, "three");
+    EXPECT_EQ(57, FailureNumber([&] { channels.CloseAll(); }));
+    EXPECT_EQ(0, host_.open_handles);
+    EXPECT_EQ(0, FailureNumber([&] { channels.CloseAll(); }));  // nothing left open
+    EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend("TWO.BAS", 2); }));
+  }
+  EXPECT_EQ("one", dir_.Read("ONE.BAS"));
+  EXPECT_EQ("", dir_.Read("TWO.BAS"));
+  EXPECT_EQ("three", dir_.Read("THREE.BAS"));
+}
+
+TEST_F(ScriptedChannelsTest, RefusedBufferWriteKeepsTheChannelAndDropsTheBuffer) {
+  host_.write_faults["OUT.BAS"] = HostCondition::kIoError;
+  Channels channels(host_);
+  channels.OpenAppend("OUT.BAS", 2);
+  EXPECT_EQ(57, FailureNumber([&] { channels.WriteText(2, Bytes(600)); }));
+  channels.WriteText(2, "tail");
+  channels.CloseChannel(2);
+  EXPECT_EQ("tail", dir_.Read("OUT.BAS"));
+}
+
+TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
+  dir_.Write("file.com", "data");
+  using C = HostCondition;
+  struct Case {
+    const char* what;
+    bool append;
+    C read_write, write_only, read_only;
+    int number;
+  };
+  const Case cases[] = {
+      {"append, write-only works", true, C::kAccessRefused, C::kNone, C::kNone, 75},
+      {"append, refused twice", true, C::kAccessRefused, C::kAccessRefused, C::kNone, 75},
+      {"append, locked twice", true, C::kLocked, C::kLocked, C::kNone, 70},
+      {"binary, write-only works", false, C::kAccessRefused, C::kNone, C::kNone, 0},
+      {"binary, read-only works", false, C::kLocked, C::kLocked, C::kNone, 0},
+      {"binary, all refused", false, C::kAccessRefused, C::kAccessRefused, C::kAccessRefused, 75},
+      {"binary, all locked", false, C::kAccessRefused, C::kAccessRefused, C::kLocked, 70},
+      {"too many open files", true, C::kOther, C::kNone, C::kNone, 75},
+      {"hardware error", false, C::kIoError, C::kNone, C::kNone, 57},
+      {"name too long for the host", true, C::kNameTooLong, C::kNone, C::kNone, 64},
+      {"unknown device", false, C::kNoDevice, C::kNone, C::kNone, 68},
+  };
+  for (const auto& c : cases) {
+    host_.open_answers = {{HostAccess::kReadWrite, c.read_write},
+                          {HostAccess::kWriteOnly, c.write_only},
+                          {HostAccess::kReadOnly, c.read_only}};
+    Channels channels(host_);
+    EXPECT_EQ(c.number, FailureNumber([&] {
+                if (c.append) {
+                  channels.OpenAppend("FILE.COM", 1);
+                } else {
+                  channels.OpenBinary("FILE.COM", 1);
+                }
+              }))
+        << c.what;
+    channels.CloseAll();
+    EXPECT_EQ(0, host_.open_handles) << c.what;
+  }
+  EXPECT_EQ("data", dir_.Read("file.com"));
+}
+
+TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {
+  using C = HostCondition;
+  struct Case {
+    const char* what;
+    std::optional<C> create;
+    int number;
+  };
+  const Case cases[] = {
+      {"directory full", C::kNoRoom, 67},
+      {"file not found at creation", C::kFileMissing, 53},
+      {"created, then missing again", std::nullopt, 53},
+      {"refused", C::kAccessRefused, 75},
+      {"read-only file system", C::kLocked, 70},
+  };
+  for (const auto& c : cases) {
+    host_.open_answers = {{HostAccess::kReadWrite, C::kFileMissing}};
+    host_.create_answer = c.create;
+    Channels channels(host_);
+    EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); })) << c.what;
+    EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenBinary("NEW.COM", 1); })) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zembrax

@@ -1,0 +1,73 @@
+// The host's file services as the channel layer needs them: plain calls that
+// answer with a value or the condition that stopped them, so the layer can
+// choose the error number by what it was doing.
+#pragma once
+
+#include <sys/types.h>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zembrax {
+
+// Why a host call failed.
+enum class HostCondition {
+  kNone,
+  kFileMissing,    // the file does not exist, its directory does
+  kPathMissing,    // a directory on the path does not exist
+  kAccessRefused,  // permissions, a directory where a file was wanted, and the like
+  kLocked,         // a sharing or lock violation, or a read-only file system
+  kNoRoom,         // a full disk or quota, or the file size limit
+  kIoError,        // a hardware input/output error
+  kNameTooLong,    // a name the host cannot take
+  kNoDevice,       // a device the host does not know
+  kOther,          // too many open files and everything else
+};
+
+// A host call's answer: a value (handle, byte count, size) when it worked.
+struct HostAnswer {
+  std::int64_t value = 0;
+  HostCondition condition = HostCondition::kNone;
+
+  bool ok() const { return condition == HostCondition::kNone; }
+};
+
+enum class HostAccess { kReadWrite, kWriteOnly, kReadOnly };
+
+// What makes two names the same file on the host.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+class FileHost {
+ public:
+  virtual ~FileHost() = default;
+
+  // The process's working directory as a host path, or nothing when it is gone.
+  virtual std::optional<std::string> CurrentDirectory() = 0;
+  // The host path of a full DOS name.
+  virtual std::string Locate(const std::string& full_dos_name) = 0;
+  // Opens an existing file; answers its handle. Directories are refused.
+  virtual HostAnswer Open(const std::string& host_path, HostAccess access) = 0;
+  // Creates a missing file empty and closes it again; an existing file is left as it is.
+  virtual HostAnswer Create(const std::string& host_path) = 0;
+  virtual HostAnswer Close(int handle) = 0;
+  // The file's size in bytes.
+  virtual HostAnswer SizeOf(int handle) = 0;
+  // One positioned read; answers the bytes read, fewer at the end of the file.
+  virtual HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
+  // Moves the handle's file position, where the next Write goes.
+  virtual HostAnswer Seek(int handle, std::int64_t offset) = 0;
+  // One write at the handle's position; answers the bytes stored.
+  virtual HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) = 0;
+  // The identity of the file at host_path, or nothing when there is none.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& host_path) = 0;
+  // The identity of the open file.
+  virtual std::optional<FileIdentity> IdentityOf(int handle) = 0;
+};
+
+}  // namespace zembrax

@@ -1,0 +1,23 @@
+// The host's files through POSIX calls, DOS names resolved with the name rules.
+#pragma once
+
+#include "channels/file_host.h"
+
+namespace zembrax {
+
+class PosixFileHost : public FileHost {
+ public:
+  std::optional<std::string> CurrentDirectory() override;
+  std::string Locate(const std::string& full_dos_name) override;
+  HostAnswer Open(const std::string& host_path, HostAccess access) override;
+  HostAnswer Create(const std::string& host_path) override;
+  HostAnswer Close(int handle) override;
+  HostAnswer SizeOf(int handle) override;
+  HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
+  HostAnswer Seek(int handle, std::int64_t offset) override;
+  HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
+  std::optional<FileIdentity> IdentityOf(int handle) override;
+};
+
+}  // namespace zembrax
