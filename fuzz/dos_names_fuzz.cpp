@@ -2,6 +2,7 @@
 // stays inside drive C:, judges its own length, and resolves to itself again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -26,9 +27,14 @@ bool HasDotStep(std::string_view full) {
   return false;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+// Stops the run at a broken invariant, naming it.
+#define CHECK(condition)                                                           \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
+      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                \
+    }                                                                              \
+  } while (false)
 
 }  // namespace
 
@@ -40,20 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // name itself gave, so it must pass the rules again unchanged.
     full = zembrax::FullDosName(name, "/");
   } catch (const zembrax::Failure& failure) {
-    Check(failure.number() == zembrax::kBadFileName ||
+    CHECK(failure.number() == zembrax::kBadFileName ||
           failure.number() == zembrax::kDeviceUnavailable);
     return 0;
   }
-  Check(full.rfind("C:\\", 0) == 0);
-  Check(full.size() <= 129);
-  Check(full.find('/') == std::string::npos);
-  Check(full == "C:\\" || full.back() != '\\');
-  Check(full.find("\\\\") == std::string::npos);
-  Check(!HasDotStep(full));
+  CHECK(full.rfind("C:\\", 0) == 0);
+  CHECK(full.size() <= 129);
+  CHECK(full.find('/') == std::string::npos);
+  CHECK(full == "C:\\" || full.back() != '\\');
+  CHECK(full.find("\\\\") == std::string::npos);
+  CHECK(!HasDotStep(full));
   try {
-    Check(zembrax::FullDosName(full, "/") == full);
+    CHECK(zembrax::FullDosName(full, "/") == full);
   } catch (const zembrax::Failure&) {
-    Check(false);
+    CHECK(false);
   }
 
   // Behind another working directory an absolute name resolves the same,
@@ -65,15 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected =
       absolute ? full : "C:\\home\\ann" + (full.size() > 3 ? "\\" + full.substr(3) : "");
   try {
-    Check(zembrax::FullDosName(name, "/home/ann") == expected);
+    CHECK(zembrax::FullDosName(name, "/home/ann") == expected);
   } catch (const zembrax::Failure&) {
-    Check(false);
+    CHECK(false);
   }
 
   // The host path of the name stays below the host's root as well.
   const std::string host = zembrax::HostPathOf(full);
-  Check(host.front() == '/');
-  Check(host.find("/./") == std::string::npos && host.find("/../") == std::string::npos);
-  Check(!host.ends_with("/.") && !host.ends_with("/.."));
+  CHECK(host.front() == '/');
+  CHECK(host.find("/./") == std::string::npos && host.find("/../") == std::string::npos);
+  CHECK(!host.ends_with("/.") && !host.ends_with("/.."));
   return 0;
 }
