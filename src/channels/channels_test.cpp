@@ -16,6 +16,7 @@
 #include "channels/failure.h"
 #include "channels/posix_file_host.h"
 #include "support/child.h"
+#include "support/host_in_dir.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -33,15 +34,7 @@ int FailureNumber(const std::function<void()>& work) {
   return 0;
 }
 
-// The real host, with a temporary directory as its working directory.
-class HostInDir : public PosixFileHost {
- public:
-  explicit HostInDir(std::string cwd) : cwd_(std::move(cwd)) {}
-  std::optional<std::string> CurrentDirectory() override { return cwd_; }
-
- private:
-  std::string cwd_;
-};
+using testing::HostInDir;
 
 // The real host with answers forced where a test needs a failure that real
 // files cannot give on demand.

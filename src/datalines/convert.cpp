@@ -1,0 +1,53 @@
+#include "datalines/convert.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace zembrax {
+namespace {
+
+constexpr int kInput = 1;
+constexpr int kOutput = 2;
+constexpr std::int16_t kItemsPerLine = 20;
+
+// "&H" and the byte in two upper-case hexadecimal digits.
+std::string ItemOf(std::uint8_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string item = "&H";
+  item += kDigits[value >> 4];
+  item += kDigits[value & 0x0F];
+  return item;
+}
+
+}  // namespace
+
+void CONVERT(Channels& channels, std::int16_t& item_counter) {
+  const std::int32_t length = channels.LengthOf(kInput);
+  for (std::int32_t position = 1; position <= length; ++position) {
+    // Four bytes are read; the value's low 8 bits are the first of them.
+    std::array<std::uint8_t, 4> value{};
+    channels.ReadAt(kInput, position, value);
+    const std::string item = ItemOf(value[0]);
+    const bool last = position == length;
+
+    if (item_counter == 0 || item_counter >= kItemsPerLine) {
+      if (last) {
+        channels.WriteLine(kOutput, "DATA " + item);
+      } else {
+        channels.WriteText(kOutput, "DATA " + item + ",");
+      }
+      item_counter = 0;
+    } else if (item_counter == kItemsPerLine - 1 || last) {
+      channels.WriteLine(kOutput, item);
+    } else {
+      channels.WriteText(kOutput, item + ",");
+    }
+    ++item_counter;
+
+    // Stops before the count could run past the largest 32-bit position.
+    if (last) break;
+  }
+}
+
+}  // namespace zembrax

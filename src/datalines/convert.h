@@ -1,0 +1,15 @@
+// The DATA line writer: every byte of the input becomes a BASIC hexadecimal
+// constant, twenty to a DATA line.
+#pragma once
+
+#include <cstdint>
+
+#include "channels/channels.h"
+
+namespace zembrax {
+
+// Appends every byte of channel 1 to channel 2 as DATA lines; item_counter
+// (0 on entry) counts the items already on the current line.
+void CONVERT(Channels& channels, std::int16_t& item_counter);
+
+}  // namespace zembrax

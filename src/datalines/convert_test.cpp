@@ -1,0 +1,153 @@
+#include "datalines/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "channels/failure.h"
+#include "support/child.h"
+#include "support/host_in_dir.h"
+#include "support/temp_dir.h"
+
+namespace zembrax {
+namespace {
+
+std::string Counting(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += static_cast<char>(i);
+  return bytes;
+}
+
+// Bytes that are not a simple run, so order and every value show.
+std::string Scrambled(std::size_t count) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < count; ++i) {
+    state = state * 1103515245U + 12345U;
+    bytes += static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+const char* const kLine00To13 =
+    "DATA &H00,&H01,&H02,&H03,&H04,&H05,&H06,&H07,&H08,&H09,&H0A,&H0B,&H0C,&H0D,&H0E,&H0F,"
+    "&H10,&H11,&H12,&H13\r\n";
+const char* const kLine14To27 =
+    "DATA &H14,&H15,&H16,&H17,&H18,&H19,&H1A,&H1B,&H1C,&H1D,&H1E,&H1F,&H20,&H21,&H22,&H23,"
+    "&H24,&H25,&H26,&H27\r\n";
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  // Converts input onto an output file that holds old_output, as a run does.
+  std::string Convert(const std::string& input, const std::string& old_output) {
+    dir_.Write("prog.com", input);
+    dir_.Write("prog.bas", old_output);
+    std::int16_t item_counter = 0;
+    Channels channels(host_);
+    channels.OpenBinary("PROG.COM", 1);
+    channels.OpenAppend("PROG.BAS", 2);
+    CONVERT(channels, item_counter);
+    channels.CloseChannel(2);
+    channels.CloseChannel(1);
+    return dir_.Read("prog.bas");
+  }
+
+  testing::TempDir dir_;
+  testing::HostInDir host_{dir_.path()};
+};
+
+TEST_F(ConvertTest, WritesDataLines) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string old_output;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"three bytes", "\xB4\x09\xCD", "", "DATA &HB4,&H09,&HCD\r\n"},
+      {"one byte", "\xC3", "", "DATA &HC3\r\n"},
+      {"empty input writes nothing", "", "10 REM\r\n", "10 REM\r\n"},
+      {"twenty bytes", Counting(20), "", kLine00To13},
+      {"twenty-one bytes", Counting(21), "", std::string(kLine00To13) + "DATA &H14\r\n"},
+      {"forty bytes", Counting(40), "", std::string(kLine00To13) + kLine14To27},
+      {"edge values", std::string("\x00\x09\x0A\xFF", 4), "", "DATA &H00,&H09,&H0A,&HFF\r\n"},
+      {"output ends in Ctrl-Z", "\xC3", "10 REM\r\n\x1A", "10 REM\r\nDATA &HC3\r\n"},
+      {"last line has no line end", "\xC3", "10 REM", "10 REMDATA &HC3\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, Convert(c.input, c.old_output)) << c.what;
+  }
+}
+
+// The bytes that the DATA lines name, checking the line format on the way.
+std::string ParseLines(const std::string& output) {
+  std::string bytes;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    const std::size_t end = output.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "line without CR LF at " << start;
+      break;
+    }
+    const std::string line = output.substr(start, end - start);
+    const std::size_t items = (line.size() + 1) / 5 - 1;
+    const bool last_line = end + 2 == output.size();
+    EXPECT_EQ(line.size(), 5 * items + 4) << "line at " << start;
+    EXPECT_EQ("DATA ", line.substr(0, 5)) << "line at " << start;
+    EXPECT_TRUE(last_line ? items >= 1 && items <= 20 : items == 20) << "line at " << start;
+    for (std::size_t i = 0; i < items; ++i) {
+      const std::string item = line.substr(5 + 5 * i, 4);
+      EXPECT_EQ("&H", item.substr(0, 2));
+      EXPECT_EQ(std::string::npos, item.find_first_not_of("&H0123456789ABCDEF")) << item;
+      if (i + 1 < items) {
+        EXPECT_EQ(',', line[5 + 5 * i + 4]);
+      }
+      bytes += static_cast<char>(std::stoi(item.substr(2), nullptr, 16));
+    }
+    start = end + 2;
+  }
+  return bytes;
+}
+
+TEST_F(ConvertTest, ConvertsEveryByteOfLongInputsInOrder) {
+  for (const std::size_t size : {19U, 41U, 32767U, 32768U, 65535U, 65536U, 70001U}) {
+    const std::string input = Scrambled(size);
+    const std::string output = Convert(input, "");
+    const std::size_t lines = (size + 19) / 20;
+    EXPECT_EQ(5 * size + 6 * lines, output.size()) << size;
+    EXPECT_EQ(input, ParseLines(output)) << size;
+  }
+}
+
+TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
+  const std::string input = Scrambled(300);
+  const std::string whole = Convert(input, "");
+  std::filesystem::remove(dir_ / "prog.bas");
+  testing::ChildLimits limits;
+  limits.file_size_limit = 1000;
+  const int code = testing::RunInChild(
+      [&] {
+        std::int16_t item_counter = 0;
+        Channels channels(host_);
+        channels.OpenBinary("PROG.COM", 1);
+        channels.OpenAppend("PROG.BAS", 2);
+        try {
+          CONVERT(channels, item_counter);
+        } catch (const Failure& failure) {
+          // Nothing more may reach the file at the end of the run.
+          channels.CloseAll();
+          return failure.number();
+        }
+        return 0;
+      },
+      limits);
+  EXPECT_EQ(61, code);
+  // The file was missing, so the run created it under the DOS spelling.
+  EXPECT_EQ(whole.substr(0, 1000), dir_.Read("PROG.BAS"));
+}
+
+}  // namespace
+}  // namespace zembrax
