@@ -1,0 +1,59 @@
+#include "run/traps.h"
+
+#include "channels/error_table.h"
+#include "console/console.h"
+
+namespace zembrax {
+namespace {
+
+const char* StageLine(std::int16_t stage) {
+  switch (stage) {
+    case 1:
+      return "error in .COM file !";
+    case 2:
+      return "error in .BAS file !";
+    case 3:
+      return "error by data transfer !";
+    case 4:
+      return "error by closing .BAS file !";
+    case 5:
+      return "error by closing .COM file !";
+    default:
+      return "unfed error";
+  }
+}
+
+void ReportInitial(int error_number, Console& console) {
+  if (error_number == kIllegalFunctionCall) {
+    console.PrintLine("vga card required !");
+  } else if (error_number == kOutOfMemory) {
+    console.PrintLine("not enough memory !");
+  } else {
+    console.PrintText("undef error:");
+    console.PrintNumber(static_cast<std::int16_t>(error_number));
+  }
+}
+
+}  // namespace
+
+void FailureTraps::Report(int error_number, std::int16_t stage, Console& console) {
+  const Trap trap = armed_;
+  StopTrapping();
+  switch (trap) {
+    case Trap::kInitial:
+      ReportInitial(error_number, console);
+      break;
+    case Trap::kPreCheck:
+      console.PrintLine("incorrect .BAS file !");
+      break;
+    case Trap::kStaged:
+      console.PrintLine(StageLine(stage));
+      console.PrintText("ecode:");
+      console.PrintNumber(static_cast<std::int16_t>(error_number));
+      break;
+    case Trap::kNone:
+      break;
+  }
+}
+
+}  // namespace zembrax

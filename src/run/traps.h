@@ -1,0 +1,33 @@
+// The three failure traps: which one is in force, and the lines each
+// prints for a failure.
+#pragma once
+
+#include <cstdint>
+
+namespace zembrax {
+
+class Console;
+
+enum class Trap { kNone, kInitial, kPreCheck, kStaged };
+
+class FailureTraps {
+ public:
+  // From now on a failure goes to this trap.
+  void Arm(Trap trap) { armed_ = trap; }
+
+  // No trap takes over any more: set when a trap runs and at the end of run.
+  void StopTrapping() { running_ = true; }
+
+  // Whether a failure may still be handed to a trap.
+  bool Trapping() const { return !running_ && armed_ != Trap::kNone; }
+
+  // Prints the armed trap's message for the error number (the staged trap
+  // chooses its first line by the stage) and stops trapping.
+  void Report(int error_number, std::int16_t stage, Console& console);
+
+ private:
+  Trap armed_ = Trap::kNone;
+  bool running_ = false;
+};
+
+}  // namespace zembrax
