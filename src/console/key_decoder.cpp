@@ -1,0 +1,332 @@
+#include "console/key_decoder.h"
+
+#include <charconv>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace zembrax {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::size_t kLongestSequence = 32;
+
+// PC scan codes of the keys without a character.
+enum Scan : int {
+  kF1 = 59,
+  kF2 = 60,
+  kF3 = 61,
+  kF4 = 62,
+  kF5 = 63,
+  kF6 = 64,
+  kF7 = 65,
+  kF8 = 66,
+  kF9 = 67,
+  kF10 = 68,
+  kHome = 71,
+  kUp = 72,
+  kPageUp = 73,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPageDown = 81,
+  kInsert = 82,
+  kDelete = 83,
+  kF11 = 133,
+  kF12 = 134,
+  kShiftTab = 15,
+  kCtrlAt = 3,
+};
+
+std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+// The numbers of a sequence's parameters; an empty one counts as absent (0).
+std::vector<int> Parameters(std::string_view text) {
+  std::vector<int> numbers;
+  while (true) {
+    const auto end = text.find(';');
+    const auto part = text.substr(0, end);
+    int value = 0;
+    std::from_chars(part.data(), part.data() + part.size(), value);
+    numbers.push_back(value);
+    if (end == std::string_view::npos) {
+      return numbers;
+    }
+    text.remove_prefix(end + 1);
+  }
+}
+
+// The key of the "CSI n ~" family (VT220, xterm, rxvt, Linux console, tmux).
+std::optional<int> TildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kInsert;
+    case 3:
+      return kDelete;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPageUp;
+    case 6:
+      return kPageDown;
+    case 11:
+      return kF1;
+    case 12:
+      return kF2;
+    case 13:
+      return kF3;
+    case 14:
+      return kF4;
+    case 15:
+      return kF5;
+    case 17:
+      return kF6;
+    case 18:
+      return kF7;
+    case 19:
+      return kF8;
+    case 20:
+      return kF9;
+    case 21:
+      return kF10;
+    case 23:
+      return kF11;
+    case 24:
+      return kF12;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The key a final letter names in CSI and SS3 sequences.
+std::optional<int> LetterKey(std::uint8_t letter) {
+  switch (letter) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF2;
+    case 'R':
+      return kF3;
+    case 'S':
+      return kF4;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Plain or with Shift: the PC gives these keys the same code. Other
+// modifiers (Ctrl, Alt) make combinations the system ignores.
+bool PlainOrShift(int modifier) { return modifier <= 2; }
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8) : erase_(erase), utf8_(utf8) {}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (const char byte : bytes) {
+    Take(static_cast<std::uint8_t>(byte));
+  }
+}
+
+void KeyDecoder::Timeout() {
+  if (state_ == State::kEscape) {
+    Reset();
+    Emit(std::string(1, static_cast<char>(kEsc)));
+    return;
+  }
+  Reset();
+}
+
+std::optional<std::string> KeyDecoder::NextKey() {
+  if (keys_.empty()) {
+    return std::nullopt;
+  }
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::kGround;
+  sequence_.clear();
+  alt_ = false;
+}
+
+void KeyDecoder::Emit(std::string key) {
+  if (alt_) {
+    alt_ = false;
+    return;
+  }
+  keys_.push_back(std::move(key));
+}
+
+void KeyDecoder::Take(std::uint8_t byte) {
+  switch (state_) {
+    case State::kGround:
+      TakeGround(byte);
+      return;
+    case State::kUtf8:
+      TakeUtf8(byte);
+      return;
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kControl;
+      } else if (byte == 'O') {
+        state_ = State::kShift3;
+      } else if (byte == kEsc) {
+        // The first ESC was a key of its own; the second may start a sequence.
+        state_ = State::kGround;
+        Emit(std::string(1, static_cast<char>(kEsc)));
+        state_ = State::kEscape;
+      } else {
+        // ESC before a character is how terminals send Alt with it.
+        state_ = State::kGround;
+        alt_ = true;
+        TakeGround(byte);
+      }
+      return;
+    case State::kControl:
+    case State::kShift3:
+    case State::kConsoleFunction:
+      break;
+  }
+  if (byte == kEsc) {
+    Reset();
+    state_ = State::kEscape;
+    return;
+  }
+  if (state_ == State::kConsoleFunction) {
+    const bool known = byte >= 'A' && byte <= 'E';
+    Reset();
+    if (known) {
+      Emit(Scan(kF1 + (byte - 'A')));
+    }
+    return;
+  }
+  if (state_ == State::kControl && sequence_.empty() && byte == '[') {
+    state_ = State::kConsoleFunction;
+    return;
+  }
+  // rxvt ends Shift+key with '$', which the standard counts as an intermediate.
+  const bool rxvt_shift = state_ == State::kControl && byte == '$';
+  if ((byte >= 0x40 && byte <= 0x7E) || rxvt_shift) {
+    if (state_ == State::kControl) {
+      FinishControl(byte);
+    } else {
+      FinishShift3(byte);
+    }
+    return;
+  }
+  if (byte >= 0x20 && byte <= 0x3F) {
+    if (sequence_.size() < kLongestSequence) {
+      sequence_ += static_cast<char>(byte);
+    }
+    return;
+  }
+  // A byte no sequence can hold: drop the sequence, keep the byte.
+  Reset();
+  TakeGround(byte);
+}
+
+void KeyDecoder::FinishControl(std::uint8_t final_byte) {
+  const std::string text = sequence_;
+  Reset();
+  if (!text.empty() && (text[0] < '0' || text[0] > ';')) {
+    return;  // private or intermediate bytes: no key of ours
+  }
+  const std::vector<int> numbers = Parameters(text);
+  const int modifier = numbers.size() > 1 ? numbers[1] : 1;
+  if (!PlainOrShift(modifier) || numbers.size() > 2) {
+    return;
+  }
+  std::optional<int> key;
+  if (final_byte == '~' || final_byte == '$') {
+    key = TildeKey(numbers[0]);
+  } else if (final_byte >= 'a' && final_byte <= 'd') {
+    key = LetterKey(final_byte - 'a' + 'A');  // rxvt Shift+arrow
+  } else if (final_byte == 'Z' && text.empty()) {
+    key = kShiftTab;
+  } else if (text.empty() || numbers[0] == 1) {
+    // Letters with parameters only as "1;modifier"; others are reports.
+    key = LetterKey(final_byte);
+  }
+  if (key) {
+    Emit(Scan(*key));
+  }
+}
+
+void KeyDecoder::FinishShift3(std::uint8_t final_byte) {
+  const std::string text = sequence_;
+  Reset();
+  const int modifier = text.empty() ? 1 : Parameters(text).back();
+  if (!PlainOrShift(modifier)) {
+    return;
+  }
+  if (const auto key = LetterKey(final_byte)) {
+    Emit(Scan(*key));
+  }
+}
+
+void KeyDecoder::TakeGround(std::uint8_t byte) {
+  if (byte == kEsc) {
+    if (alt_) {
+      alt_ = false;  // Alt+Esc: the second ESC starts afresh
+    }
+    state_ = State::kEscape;
+    return;
+  }
+  if (byte == erase_ || byte == kBackspace) {
+    Emit(std::string(1, static_cast<char>(kBackspace)));
+  } else if (byte == 0) {
+    Emit(Scan(kCtrlAt));
+  } else if (byte < 0x80 || !utf8_) {
+    Emit(std::string(1, static_cast<char>(byte)));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    state_ = State::kUtf8;
+    continuation_bytes_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    code_point_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+  } else {
+    alt_ = false;  // a stray continuation or invalid byte: no character
+  }
+}
+
+void KeyDecoder::TakeUtf8(std::uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    // The character broke off: forget it and read the byte afresh.
+    state_ = State::kGround;
+    alt_ = false;
+    TakeGround(byte);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--continuation_bytes_ > 0) {
+    return;
+  }
+  state_ = State::kGround;
+  if (const auto cp437 = Cp437FromCodePoint(code_point_)) {
+    Emit(std::string(1, static_cast<char>(*cp437)));
+  } else {
+    alt_ = false;  // not in the code page: ignored
+  }
+}
+
+}  // namespace zembrax

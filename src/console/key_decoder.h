@@ -1,0 +1,51 @@
+// Turns the bytes a terminal sends for key presses into the console's keys:
+// one character, or "\0" and a PC scan code. Pure: bytes in, keys out.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zembrax {
+
+class KeyDecoder {
+ public:
+  // erase is the terminal's erase character (Backspace); utf8 says whether
+  // characters arrive as UTF-8 (mapped to code page 437) or as single bytes.
+  KeyDecoder(std::uint8_t erase, bool utf8);
+
+  // Decodes bytes; a sequence may be split over several calls.
+  void Feed(std::string_view bytes);
+  // No further byte came within the delay: a lone ESC becomes Esc, any other
+  // unfinished sequence is dropped.
+  void Timeout();
+  // True while an unfinished sequence waits for more bytes or the delay.
+  bool Waiting() const { return state_ != State::kGround; }
+  // The oldest decoded key not yet taken.
+  std::optional<std::string> NextKey();
+
+ private:
+  enum class State { kGround, kEscape, kControl, kShift3, kConsoleFunction, kUtf8 };
+
+  void Take(std::uint8_t byte);
+  void TakeGround(std::uint8_t byte);
+  void TakeUtf8(std::uint8_t byte);
+  void FinishControl(std::uint8_t final_byte);
+  void FinishShift3(std::uint8_t final_byte);
+  // Queues a key, unless it was typed with Alt (ESC before it).
+  void Emit(std::string key);
+  void Reset();
+
+  std::uint8_t erase_;
+  bool utf8_;
+  State state_ = State::kGround;
+  std::string sequence_;  // parameter and intermediate bytes of the sequence
+  bool alt_ = false;
+  char32_t code_point_ = 0;
+  int continuation_bytes_ = 0;
+  std::deque<std::string> keys_;
+};
+
+}  // namespace zembrax
