@@ -1,0 +1,15 @@
+#include "run/scrinit.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+
+namespace zembrax {
+
+void SCRINIT(Console& console) {
+  const auto stored_row = static_cast<std::int16_t>(console.CursorRow());
+  console.SetTextWindow(1, 25);
+  console.PlaceCursor(stored_row, std::nullopt);
+}
+
+}  // namespace zembrax
