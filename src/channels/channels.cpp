@@ -80,24 +80,36 @@ Channels::~Channels() {
 }
 
 Channels::OpenChannel* Channels::Find(int channel) {
-  if (channel < 1 || channel > kChannelCount) return nullptr;
+  if (channel < 1 || channel > kChannelCount) {
+    return nullptr;
+  }
   return channels_[channel].get();
 }
 
 Channels::OpenChannel& Channels::Require(int channel) {
   OpenChannel* open = Find(channel);
-  if (open == nullptr) throw Failure(kBadFileNameOrNumber);
+  if (open == nullptr) {
+    throw Failure(kBadFileNameOrNumber);
+  }
   return *open;
 }
 
 // The checks every open makes, in their order; answers the full DOS name.
 std::string Channels::ResolveForOpen(const std::string& name, int channel) {
-  if (name.empty()) throw Failure(kBadFileNameOrNumber);
+  if (name.empty()) {
+    throw Failure(kBadFileNameOrNumber);
+  }
   const std::optional<std::string> cwd = host_.CurrentDirectory();
-  if (!cwd) throw Failure(kPathNotFound);
+  if (!cwd) {
+    throw Failure(kPathNotFound);
+  }
   std::string full_name = FullDosName(name, *cwd);
-  if (channel < 1 || channel > kChannelCount) throw Failure(kBadFileNameOrNumber);
-  if (channels_[channel]) throw Failure(kFileAlreadyOpen);
+  if (channel < 1 || channel > kChannelCount) {
+    throw Failure(kBadFileNameOrNumber);
+  }
+  if (channels_[channel]) {
+    throw Failure(kFileAlreadyOpen);
+  }
   return full_name;
 }
 
@@ -107,11 +119,17 @@ int Channels::OpenHandle(const std::string& host_path, bool for_append) {
   HostAnswer answer = host_.Open(host_path, HostAccess::kReadWrite);
   if (answer.condition == HostCondition::kFileMissing) {
     const HostAnswer created = host_.Create(host_path);
-    if (!created.ok()) throw Failure(CreationNumberOf(created.condition));
+    if (!created.ok()) {
+      throw Failure(CreationNumberOf(created.condition));
+    }
     answer = host_.Open(host_path, HostAccess::kReadWrite);
   }
-  if (answer.ok()) return static_cast<int>(answer.value);
-  if (!IsRefusal(answer.condition)) throw Failure(NumberOf(answer.condition));
+  if (answer.ok()) {
+    return static_cast<int>(answer.value);
+  }
+  if (!IsRefusal(answer.condition)) {
+    throw Failure(NumberOf(answer.condition));
+  }
 
   const HostAnswer write_only = host_.Open(host_path, HostAccess::kWriteOnly);
   if (for_append) {
@@ -122,9 +140,13 @@ int Channels::OpenHandle(const std::string& host_path, bool for_append) {
     }
     throw Failure(RefusalNumberOf(write_only.condition));
   }
-  if (write_only.ok()) return static_cast<int>(write_only.value);
+  if (write_only.ok()) {
+    return static_cast<int>(write_only.value);
+  }
   const HostAnswer read_only = host_.Open(host_path, HostAccess::kReadOnly);
-  if (read_only.ok()) return static_cast<int>(read_only.value);
+  if (read_only.ok()) {
+    return static_cast<int>(read_only.value);
+  }
   throw Failure(IsRefusal(read_only.condition) ? RefusalNumberOf(read_only.condition)
                                                : NumberOf(read_only.condition));
 }
@@ -134,9 +156,12 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   const std::string host_path = host_.Locate(full_name);
   const std::optional<FileIdentity> target = host_.IdentityOf(host_path);
   for (const auto& open : channels_) {
-    if (!open) continue;
-    if (open->full_name == full_name || (target && open->identity == target))
+    if (!open) {
+      continue;
+    }
+    if (open->full_name == full_name || (target && open->identity == target)) {
       throw Failure(kFileAlreadyOpen);
+    }
   }
 
   const int handle = OpenHandle(host_path, true);
@@ -146,16 +171,22 @@ void Channels::OpenAppend(const std::string& name, int channel) {
     throw Failure(NumberOf(condition));
   };
   const HostAnswer size = host_.SizeOf(handle);
-  if (!size.ok()) fail(size.condition);
+  if (!size.ok()) {
+    fail(size.condition);
+  }
   const std::int64_t from = std::max<std::int64_t>(0, size.value - kAppendSearchLength);
   std::array<std::uint8_t, kAppendSearchLength> tail{};
   const HostAnswer read = host_.ReadAt(handle, from, tail);
-  if (!read.ok()) fail(read.condition);
+  if (!read.ok()) {
+    fail(read.condition);
+  }
   const auto tail_end = tail.begin() + read.value;
   const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
   const std::int64_t position = ctrl_z == tail_end ? size.value : from + (ctrl_z - tail.begin());
   const HostAnswer seek = host_.Seek(handle, position);
-  if (!seek.ok()) fail(seek.condition);
+  if (!seek.ok()) {
+    fail(seek.condition);
+  }
 
   channels_[channel] = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kAppend, handle, std::move(full_name), host_.IdentityOf(handle)});
@@ -169,31 +200,47 @@ void Channels::OpenBinary(const std::string& name, int channel) {
 }
 
 void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {
-  if (position <= 0) throw Failure(kBadRecordNumber);
+  if (position <= 0) {
+    throw Failure(kBadRecordNumber);
+  }
   OpenChannel& open = Require(channel);
-  if (open.mode != Mode::kBinary) throw Failure(kBadFileMode);
+  if (open.mode != Mode::kBinary) {
+    throw Failure(kBadFileMode);
+  }
   const HostAnswer read = host_.ReadAt(open.handle, std::int64_t{position} - 1, destination);
-  if (!read.ok()) throw Failure(NumberOf(read.condition));
+  if (!read.ok()) {
+    throw Failure(NumberOf(read.condition));
+  }
   std::fill(destination.begin() + read.value, destination.end(), std::uint8_t{0});
 }
 
 std::int32_t Channels::LengthOf(int channel) {
   OpenChannel& open = Require(channel);
-  if (open.mode == Mode::kAppend && open.fill > 0) WriteBuffer(channel, open);
+  if (open.mode == Mode::kAppend && open.fill > 0) {
+    WriteBuffer(channel, open);
+  }
   const HostAnswer size = host_.SizeOf(open.handle);
-  if (!size.ok()) throw Failure(NumberOf(size.condition));
+  if (!size.ok()) {
+    throw Failure(NumberOf(size.condition));
+  }
   // A length past the largest 32-bit count cannot be given; it must not wrap.
-  if (size.value > std::numeric_limits<std::int32_t>::max()) throw Failure(kBadRecordNumber);
+  if (size.value > std::numeric_limits<std::int32_t>::max()) {
+    throw Failure(kBadRecordNumber);
+  }
   return static_cast<std::int32_t>(size.value);
 }
 
 void Channels::WriteText(int channel, const std::string& text) {
   OpenChannel& open = Require(channel);
-  if (open.mode != Mode::kAppend) throw Failure(kBadFileMode);
+  if (open.mode != Mode::kAppend) {
+    throw Failure(kBadFileMode);
+  }
   std::size_t done = 0;
   while (done < text.size()) {
     // A full buffer goes out only when another byte is to be added.
-    if (open.fill == kBufferSize) WriteBuffer(channel, open);
+    if (open.fill == kBufferSize) {
+      WriteBuffer(channel, open);
+    }
     const std::size_t take = std::min(kBufferSize - open.fill, text.size() - done);
     std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(done), take,
                 open.buffer.begin() + static_cast<std::ptrdiff_t>(open.fill));
@@ -220,11 +267,15 @@ void Channels::WriteBuffer(int channel, OpenChannel& open) {
     channels_[channel].reset();
     throw Failure(kDiskFull);
   }
-  if (!written.ok()) throw Failure(NumberOf(written.condition));
+  if (!written.ok()) {
+    throw Failure(NumberOf(written.condition));
+  }
 }
 
 void Channels::CloseChannel(int channel) {
-  if (Find(channel) == nullptr) return;
+  if (Find(channel) == nullptr) {
+    return;
+  }
   // The channel is free from here on, whatever the close answers.
   const std::unique_ptr<OpenChannel> open = std::move(channels_[channel]);
   if (open->fill > 0) {
@@ -236,7 +287,9 @@ void Channels::CloseChannel(int channel) {
     }
   }
   const HostAnswer closed = host_.Close(open->handle);
-  if (!closed.ok()) throw Failure(NumberOf(closed.condition));
+  if (!closed.ok()) {
+    throw Failure(NumberOf(closed.condition));
+  }
 }
 
 void Channels::CloseAll() {
@@ -245,10 +298,14 @@ void Channels::CloseAll() {
     try {
       CloseChannel(channel);
     } catch (const Failure& failure) {
-      if (!first) first = failure;
+      if (!first) {
+        first = failure;
+      }
     }
   }
-  if (first) throw *first;
+  if (first) {
+    throw *first;
+  }
 }
 
 }  // namespace zembrax

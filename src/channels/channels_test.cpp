@@ -50,7 +50,9 @@ class ScriptedHost : public HostInDir {
 
   HostAnswer Open(const std::string& host_path, HostAccess access) override {
     if (auto forced = open_answers.find(access); forced != open_answers.end()) {
-      if (forced->second != HostCondition::kNone) return {0, forced->second};
+      if (forced->second != HostCondition::kNone) {
+        return {0, forced->second};
+      }
     }
     HostAnswer answer = PosixFileHost::Open(host_path, access);
     if (answer.ok()) {
@@ -60,7 +62,9 @@ class ScriptedHost : public HostInDir {
     return answer;
   }
   HostAnswer Create(const std::string& host_path) override {
-    if (create_answer) return {0, *create_answer};
+    if (create_answer) {
+      return {0, *create_answer};
+    }
     return PosixFileHost::Create(host_path);
   }
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override {
@@ -74,8 +78,9 @@ class ScriptedHost : public HostInDir {
   HostAnswer Close(int handle) override {
     --open_handles;
     const HostAnswer answer = PosixFileHost::Close(handle);
-    if (auto fault = close_faults.find(names_[handle]); fault != close_faults.end())
+    if (auto fault = close_faults.find(names_[handle]); fault != close_faults.end()) {
       return {0, fault->second};
+    }
     return answer;
   }
 
@@ -91,7 +96,9 @@ class ChannelsTest : public ::testing::Test {
 
 std::string Bytes(std::size_t count, char first = 'a') {
   std::string bytes;
-  for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(first + i % 26);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes += static_cast<char>(first + i % 26);
+  }
   return bytes;
 }
 
@@ -359,10 +366,16 @@ TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
           channels.OpenAppend("FULL.BAS", 2);
           const int written = FailureNumber([&] { channels.WriteText(2, text); });
           const int closed = FailureNumber([&] { channels.CloseChannel(2); });
-          if ((c.fails_at_close ? closed : written) != 61) return 1;
-          if ((c.fails_at_close ? written : closed) != 0) return 2;
+          if ((c.fails_at_close ? closed : written) != 61) {
+            return 1;
+          }
+          if ((c.fails_at_close ? written : closed) != 0) {
+            return 2;
+          }
           // The channel is free again and nothing is left to write.
-          if (FailureNumber([&] { channels.CloseAll(); }) != 0) return 3;
+          if (FailureNumber([&] { channels.CloseAll(); }) != 0) {
+            return 3;
+          }
           channels.OpenBinary("FULL.BAS", 2);
           return channels.LengthOf(2) == static_cast<std::int32_t>(c.limit) ? 0 : 4;
         },

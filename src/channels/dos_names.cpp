@@ -28,15 +28,21 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsForbidden(char c) {
-  if (static_cast<unsigned char>(c) < 0x20) return true;
+  if (static_cast<unsigned char>(c) < 0x20) {
+    return true;
+  }
   return std::string_view("\"+,:;<=>[]|*?").find(c) != std::string_view::npos;
 }
 
 // A component that starts with a dot: "." and ".." are path steps, anything
 // else (three dots, ".BAS") is a bad name.
 bool IsDotStep(std::string_view piece) {
-  if (piece.empty() || piece.front() != '.') return false;
-  if (piece != "." && piece != "..") BadName();
+  if (piece.empty() || piece.front() != '.') {
+    return false;
+  }
+  if (piece != "." && piece != "..") {
+    BadName();
+  }
   return true;
 }
 
@@ -49,9 +55,13 @@ std::string ShapeComponent(std::string_view piece) {
   std::size_t before_dot = 0;
   std::size_t after_dot = 0;
   for (const char c : piece) {
-    if (IsForbidden(c)) BadName();
+    if (IsForbidden(c)) {
+      BadName();
+    }
     if (c == '.') {
-      if (has_dot) BadName();
+      if (has_dot) {
+        BadName();
+      }
       has_dot = true;
       shaped += '.';
       continue;
@@ -65,10 +75,14 @@ std::string ShapeComponent(std::string_view piece) {
       has_dot = true;
       shaped += '.';
     }
-    if (after_dot < kExtensionLength) shaped += c;
+    if (after_dot < kExtensionLength) {
+      shaped += c;
+    }
     ++after_dot;
   }
-  if (shaped.back() == '.') shaped.pop_back();
+  if (shaped.back() == '.') {
+    shaped.pop_back();
+  }
   return shaped;
 }
 
@@ -91,12 +105,16 @@ bool IsBackslash(char c) { return c == '\\'; }
 // it exists, else the first in byte order whose upper-cased name matches.
 std::optional<std::string> FindEntry(const std::string& directory, const std::string& component) {
   std::error_code error;
-  if (fs::exists(fs::symlink_status(fs::path(directory) / component, error))) return component;
+  if (fs::exists(fs::symlink_status(fs::path(directory) / component, error))) {
+    return component;
+  }
   const std::string wanted = UpperCase(component);
   std::optional<std::string> best;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
-    if (UpperCase(entry) == wanted && (!best || entry < *best)) best = std::move(entry);
+    if (UpperCase(entry) == wanted && (!best || entry < *best)) {
+      best = std::move(entry);
+    }
   }
   return best;
 }
@@ -107,14 +125,18 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
   const std::string upper = UpperCase(name);
   std::string_view rest = upper;
   if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
-    if (rest[0] != kDrive) throw Failure(kDeviceUnavailable);
+    if (rest[0] != kDrive) {
+      throw Failure(kDeviceUnavailable);
+    }
     rest.remove_prefix(2);
   }
 
   std::vector<std::string> components;
   if (rest.empty() || !IsSeparator(rest.front())) {
     for (const auto piece : SplitAt(host_cwd, IsSlash)) {
-      if (!piece.empty()) components.emplace_back(piece);
+      if (!piece.empty()) {
+        components.emplace_back(piece);
+      }
     }
   }
   // The trailing components that the name itself gave, and the length of
@@ -127,12 +149,18 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
     const std::string_view piece = pieces[i];
     if (piece.empty()) {
       // Only the root's leading separator and a trailing one may be empty.
-      if (i == 0 || i + 1 == pieces.size()) continue;
+      if (i == 0 || i + 1 == pieces.size()) {
+        continue;
+      }
       BadName();
     }
     if (IsDotStep(piece)) {
-      if (piece == ".") continue;
-      if (components.empty()) BadName();
+      if (piece == ".") {
+        continue;
+      }
+      if (components.empty()) {
+        BadName();
+      }
       if (own > 0) {
         judged_length -= components.back().size() + (own > 1 ? 1 : 0);
         --own;
@@ -143,12 +171,16 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
     components.push_back(ShapeComponent(piece));
     judged_length += components.back().size() + (own > 0 ? 1 : 0);
     ++own;
-    if (judged_length > kLongestFullName) BadName();
+    if (judged_length > kLongestFullName) {
+      BadName();
+    }
   }
 
   std::string full = "C:\\";
   for (std::size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) full += '\\';
+    if (i > 0) {
+      full += '\\';
+    }
     full += components[i];
   }
   return full;
@@ -156,14 +188,20 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
 
 std::string HostPathOf(const std::string& full_dos_name) {
   std::string_view rest = full_dos_name;
-  if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+  if (rest.size() >= 2 && rest[1] == ':') {
+    rest.remove_prefix(2);
+  }
   std::string host;
   bool parent_exists = true;
   for (const auto piece : SplitAt(rest, IsBackslash)) {
-    if (piece.empty()) continue;
+    if (piece.empty()) {
+      continue;
+    }
     const std::string component(piece);
     std::optional<std::string> entry;
-    if (parent_exists) entry = FindEntry(host.empty() ? "/" : host, component);
+    if (parent_exists) {
+      entry = FindEntry(host.empty() ? "/" : host, component);
+    }
     parent_exists = entry.has_value();
     host += '/';
     host += entry.value_or(component);

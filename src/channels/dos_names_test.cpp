@@ -100,7 +100,9 @@ TEST(FullDosName, RejectsBadNames) {
 
 TEST(FullDosName, LimitsTheFullNameTo129Characters) {
   std::string path = "C:";
-  for (int i = 0; i < 13; ++i) path += "\\ABCDEFGH";
+  for (int i = 0; i < 13; ++i) {
+    path += "\\ABCDEFGH";
+  }
   ASSERT_EQ(119U, path.size());
   const std::string longest = path + "\\ABCDE.FGH";
   ASSERT_EQ(129U, longest.size());

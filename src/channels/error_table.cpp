@@ -38,7 +38,9 @@ constexpr ErrorEntry kErrorTable[] = {
 
 const char* ErrorMeaning(int number) {
   for (const auto& entry : kErrorTable) {
-    if (entry.number == number) return entry.meaning;
+    if (entry.number == number) {
+      return entry.meaning;
+    }
   }
   return nullptr;
 }

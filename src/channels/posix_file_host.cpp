@@ -53,8 +53,9 @@ HostAnswer FromErrno() { return Failed(ConditionOf(errno)); }
 HostCondition MissingWhat(const std::string& host_path) {
   struct stat status {};
   const std::string parent = std::filesystem::path(host_path).parent_path().string();
-  if (stat(parent.empty() ? "." : parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+  if (stat(parent.empty() ? "." : parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     return HostCondition::kFileMissing;
+  }
   return HostCondition::kPathMissing;
 }
 
@@ -75,7 +76,9 @@ int FlagsOf(HostAccess access) {
 std::optional<std::string> PosixFileHost::CurrentDirectory() {
   std::error_code error;
   std::filesystem::path cwd = std::filesystem::current_path(error);
-  if (error) return std::nullopt;
+  if (error) {
+    return std::nullopt;
+  }
   return cwd.string();
 }
 
@@ -86,7 +89,9 @@ std::string PosixFileHost::Locate(const std::string& full_dos_name) {
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {
   const int handle = open(host_path.c_str(), FlagsOf(access) | O_CLOEXEC | O_NOCTTY);
   if (handle < 0) {
-    if (errno == ENOENT) return Failed(MissingWhat(host_path));
+    if (errno == ENOENT) {
+      return Failed(MissingWhat(host_path));
+    }
     return FromErrno();
   }
   struct stat status {};
@@ -102,50 +107,68 @@ HostAnswer PosixFileHost::Create(const std::string& host_path) {
   // Exclusive, so a file that appeared meanwhile is never emptied.
   const int handle = open(host_path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   if (handle < 0) {
-    if (errno == EEXIST) return {};
+    if (errno == EEXIST) {
+      return {};
+    }
     return FromErrno();
   }
-  if (close(handle) != 0) return FromErrno();
+  if (close(handle) != 0) {
+    return FromErrno();
+  }
   return {};
 }
 
 HostAnswer PosixFileHost::Close(int handle) {
-  if (close(handle) != 0) return FromErrno();
+  if (close(handle) != 0) {
+    return FromErrno();
+  }
   return {};
 }
 
 HostAnswer PosixFileHost::SizeOf(int handle) {
   struct stat status {};
-  if (fstat(handle, &status) != 0) return FromErrno();
+  if (fstat(handle, &status) != 0) {
+    return FromErrno();
+  }
   return {status.st_size, HostCondition::kNone};
 }
 
 HostAnswer PosixFileHost::ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) {
   const ssize_t read = pread(handle, bytes.data(), bytes.size(), offset);
-  if (read < 0) return FromErrno();
+  if (read < 0) {
+    return FromErrno();
+  }
   return {read, HostCondition::kNone};
 }
 
 HostAnswer PosixFileHost::Seek(int handle, std::int64_t offset) {
-  if (lseek(handle, offset, SEEK_SET) < 0) return FromErrno();
+  if (lseek(handle, offset, SEEK_SET) < 0) {
+    return FromErrno();
+  }
   return {};
 }
 
 HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes) {
   const ssize_t written = write(handle, bytes.data(), bytes.size());
-  if (written < 0) return FromErrno();
+  if (written < 0) {
+    return FromErrno();
+  }
   return {written, HostCondition::kNone};
 }
 
 std::optional<FileIdentity> PosixFileHost::IdentityOf(const std::string& host_path) {
   struct stat status {};
-  if (stat(host_path.c_str(), &status) != 0) return std::nullopt;
+  if (stat(host_path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
 std::optional<FileIdentity> PosixFileHost::IdentityOf(int handle) {
   struct stat status {};
-  if (fstat(handle, &status) != 0) return std::nullopt;
+  if (fstat(handle, &status) != 0) {
+    return std::nullopt;
+  }
   return FileIdentity{status.st_dev, status.st_ino};
 }
 

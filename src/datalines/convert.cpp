@@ -46,7 +46,9 @@ void CONVERT(Channels& channels, std::int16_t& item_counter) {
     ++item_counter;
 
     // Stops before the count could run past the largest 32-bit position.
-    if (last) break;
+    if (last) {
+      break;
+    }
   }
 }
 

@@ -17,7 +17,9 @@ namespace {
 
 std::string Counting(int count) {
   std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += static_cast<char>(i);
+  for (int i = 0; i < count; ++i) {
+    bytes += static_cast<char>(i);
+  }
   return bytes;
 }
 
