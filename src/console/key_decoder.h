@@ -23,6 +23,8 @@ class KeyDecoder {
   void Timeout();
   // True while an unfinished sequence waits for more bytes or the delay.
   bool Waiting() const { return state_ != State::kGround; }
+  // True when a decoded key waits to be taken.
+  bool HasKey() const { return !keys_.empty(); }
   // The oldest decoded key not yet taken.
   std::optional<std::string> NextKey();
 

@@ -1,0 +1,30 @@
+// The console of the running process on its standard input and output:
+// a terminal side or a stream side for each, chosen here, with the terminal
+// taken over for the run and given back when this object goes (or on a
+// signal, exit or escaping exception).
+#pragma once
+
+#include <memory>
+
+#include "console/console.h"
+
+namespace zembrax {
+
+class HostConsole {
+ public:
+  // Built once in main(), before anything is printed.
+  HostConsole();
+  // Gives the terminal back: modes, scroll region, autowrap, cursor.
+  ~HostConsole();
+  HostConsole(const HostConsole&) = delete;
+  HostConsole& operator=(const HostConsole&) = delete;
+
+  // The console every part of the run uses.
+  Console& console();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace zembrax

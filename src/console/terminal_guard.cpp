@@ -1,0 +1,126 @@
+#include "console/terminal_guard.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zembrax {
+namespace {
+
+// Signal handlers, exit and terminate cannot carry an object: this is the
+// one place that knows the guard in force.
+TerminalGuard* active_guard = nullptr;
+
+void RestoreActive() noexcept {
+  if (active_guard != nullptr) {
+    active_guard->Restore();
+  }
+}
+
+std::terminate_handler chained_terminate = nullptr;
+
+void OnTerminate() {
+  RestoreActive();
+  if (chained_terminate != nullptr) {
+    chained_terminate();
+  }
+  std::abort();
+}
+
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  RestoreActive();
+  // SA_RESETHAND put the default action back: the raised signal, delivered
+  // when the handler returns, ends the process as the signal would have.
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+TerminalGuard::TerminalGuard(int mode_fd, bool raw_input, int output_fd)
+    : mode_fd_(mode_fd), output_fd_(output_fd) {
+  have_modes_ = tcgetattr(mode_fd_, &saved_) == 0;
+  if (have_modes_) {
+    struct termios raw = saved_;
+    // Keys one by one, unseen; Ctrl+C and Ctrl+\ keep their signals, and
+    // Ctrl+Z arrives as 26 so the terminal is never left raw under a stopped process.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (!raw_input) {
+      // Only quiet enough for the cursor report: no echo, no line buffering.
+      raw = saved_;
+      raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+    }
+    tcsetattr(mode_fd_, TCSANOW, &raw);
+  }
+  active_guard = this;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &action, &previous_actions_[i]);
+  }
+  previous_terminate_ = std::set_terminate(OnTerminate);
+  chained_terminate = previous_terminate_;
+  // exit() from anywhere still gives the terminal back; registered once,
+  // since a handler cannot be taken back.
+  static const bool registered = std::atexit(RestoreActive) == 0;
+  static_cast<void>(registered);
+}
+
+TerminalGuard::~TerminalGuard() {
+  Restore();
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &previous_actions_[i], nullptr);
+  }
+  std::set_terminate(previous_terminate_);
+  chained_terminate = nullptr;
+  active_guard = nullptr;
+}
+
+void TerminalGuard::SetFarewell(std::string_view bytes) {
+  const int next = 1 - current_;
+  const std::size_t size = std::min(bytes.size(), kFarewellSize);
+  std::memcpy(farewell_[next].data(), bytes.data(), size);
+  farewell_size_[next] = size;
+  current_ = next;
+}
+
+void TerminalGuard::Restore() noexcept {
+  if (restored_ != 0) {
+    return;
+  }
+  restored_ = 1;
+  if (output_fd_ >= 0) {
+    const int index = current_;
+    WriteAll(output_fd_, farewell_[index].data(), farewell_size_[index]);
+  }
+  if (have_modes_) {
+    tcsetattr(mode_fd_, TCSANOW, &saved_);
+  }
+}
+
+}  // namespace zembrax

@@ -1,0 +1,50 @@
+// The one owner of the terminal's modes for a run: enters raw input mode and
+// gives the terminal back on every way out (normal end, escaping exception,
+// exit, and SIGINT, SIGTERM, SIGHUP, SIGQUIT, after which the process dies of
+// the signal).
+#pragma once
+
+#include <termios.h>
+#include <array>
+#include <csignal>
+#include <exception>
+#include <string_view>
+
+namespace zembrax {
+
+class TerminalGuard {
+ public:
+  // Takes over the terminal on mode_fd (raw input when raw_input), with the
+  // farewell bytes going to output_fd (-1: none). Only one guard at a time.
+  TerminalGuard(int mode_fd, bool raw_input, int output_fd);
+  // Gives the terminal back.
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  // The bytes that give the terminal back, kept ready for a signal.
+  void SetFarewell(std::string_view bytes);
+  // The terminal's erase character as it was at start.
+  unsigned char erase_character() const { return saved_.c_cc[VERASE]; }
+
+  // Writes the farewell and restores the modes, once; async-signal-safe.
+  void Restore() noexcept;
+
+ private:
+  static constexpr std::size_t kFarewellSize = 128;
+  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+  int mode_fd_;
+  int output_fd_;
+  bool have_modes_ = false;
+  struct termios saved_ {};
+  // Two buffers, so a signal always finds one complete farewell.
+  std::array<std::array<char, kFarewellSize>, 2> farewell_{};
+  std::array<std::size_t, 2> farewell_size_{};
+  volatile std::sig_atomic_t current_ = 0;
+  volatile std::sig_atomic_t restored_ = 0;
+  std::array<struct sigaction, kSignals.size()> previous_actions_{};
+  std::terminate_handler previous_terminate_ = nullptr;
+};
+
+}  // namespace zembrax

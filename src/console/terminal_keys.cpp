@@ -1,0 +1,95 @@
+#include "console/terminal_keys.h"
+
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "console/console.h"
+
+namespace zembrax {
+namespace {
+
+constexpr std::size_t kReadSize = 256;
+constexpr std::size_t kStreamReadSize = 4096;
+
+}  // namespace
+
+TerminalKeys::TerminalKeys(int fd, std::uint8_t erase, bool utf8, std::string_view typed_ahead)
+    : fd_(fd), decoder_(erase, utf8) {
+  decoder_.Feed(typed_ahead);
+  last_byte_ = std::chrono::steady_clock::now();
+}
+
+void TerminalKeys::ReadWaiting() {
+  std::array<char, kReadSize> bytes{};
+  while (true) {
+    struct pollfd ready {
+      fd_, POLLIN, 0
+    };
+    if (poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      return;
+    }
+    const ssize_t count = read(fd_, bytes.data(), bytes.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+      return;
+    }
+    if (count <= 0) {
+      throw EndOfInput{};
+    }
+    decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
+    last_byte_ = std::chrono::steady_clock::now();
+    if (static_cast<std::size_t>(count) < bytes.size()) {
+      return;
+    }
+  }
+}
+
+std::string TerminalKeys::PollKey() {
+  if (auto key = decoder_.NextKey()) {
+    return *key;
+  }
+  ReadWaiting();
+  if (decoder_.Waiting() && std::chrono::steady_clock::now() - last_byte_ >= kEscDelay) {
+    decoder_.Timeout();
+  }
+  return decoder_.NextKey().value_or("");
+}
+
+void TerminalKeys::WaitForKey() {
+  if (decoder_.HasKey()) {
+    return;
+  }
+  int timeout_ms = -1;
+  if (decoder_.Waiting()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        kEscDelay - (std::chrono::steady_clock::now() - last_byte_));
+    // One millisecond more, so the delay has surely run out when poll returns.
+    timeout_ms = std::max(0, static_cast<int>(left.count()) + 1);
+  }
+  struct pollfd ready {
+    fd_, POLLIN, 0
+  };
+  poll(&ready, 1, timeout_ms);
+}
+
+std::string StreamKeys::PollKey() {
+  while (next_ == buffer_.size()) {
+    buffer_.resize(kStreamReadSize);
+    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      buffer_.clear();
+      next_ = 0;
+      throw EndOfInput{};
+    }
+    buffer_.resize(static_cast<std::size_t>(count));
+    next_ = 0;
+  }
+  return std::string(1, buffer_[next_++]);
+}
+
+}  // namespace zembrax

@@ -1,0 +1,51 @@
+// Keys from a terminal in raw mode: bytes read without blocking, decoded,
+// with a lone ESC told from a sequence by a short delay.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/key_source.h"
+
+namespace zembrax {
+
+// How long a lone ESC waits for the rest of a sequence before it counts as Esc.
+inline constexpr std::chrono::milliseconds kEscDelay{100};
+
+class TerminalKeys : public KeySource {
+ public:
+  // Reads fd; typed_ahead holds bytes already read before the first poll.
+  TerminalKeys(int fd, std::uint8_t erase, bool utf8, std::string_view typed_ahead = {});
+
+  // Throws EndOfInput when the terminal has hung up.
+  std::string PollKey() override;
+  // Sleeps in poll() until a byte comes or a pending ESC's delay runs out.
+  void WaitForKey() override;
+
+ private:
+  void ReadWaiting();
+
+  int fd_;
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point last_byte_{};
+};
+
+// Keys from a redirected standard input: every byte one character.
+class StreamKeys : public KeySource {
+ public:
+  explicit StreamKeys(int fd) : fd_(fd) {}
+
+  // Waits for the next byte; throws EndOfInput at the end of the input.
+  std::string PollKey() override;
+  // Never needed: PollKey waits itself.
+  void WaitForKey() override {}
+
+ private:
+  int fd_;
+  std::string buffer_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace zembrax

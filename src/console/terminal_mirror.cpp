@@ -1,0 +1,164 @@
+#include "console/terminal_mirror.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace zembrax {
+namespace {
+
+// Every sequence the terminal side sends.
+constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+constexpr std::string_view kCursorHide = "\x1b[?25l";
+constexpr std::string_view kCursorShow = "\x1b[?25h";
+constexpr std::string_view kResetScrollRegion = "\x1b[r";
+constexpr std::string_view kIndex =
+    "\x1b"
+    "D";  // down one row, scrolling at the region's bottom
+constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
+// Also: CSI row ; column H (position), CSI top ; bottom r (scroll region),
+// CSI style SP q (cursor style).
+
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
+// A cursor this many scan lines high or more counts as a block.
+constexpr int kBlockLines = 4;
+
+}  // namespace
+
+std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int terminal_columns,
+                                                   int cursor_row, int cursor_column, bool utf8) {
+  TerminalLayout layout{.rows = terminal_rows, .columns = terminal_columns, .utf8 = utf8};
+  cursor_row = std::clamp(cursor_row, 1, terminal_rows);
+  layout.block_top = std::max(1, std::min(cursor_row, terminal_rows - kScreenRows + 1));
+  const bool full_screen = terminal_rows >= kScreenRows && terminal_columns >= kScreenColumns;
+  ScreenStart start{.row = cursor_row - layout.block_top + 1,
+                    .column = std::clamp(cursor_column, 1, kScreenColumns),
+                    .last_row = full_screen ? kScreenRows : kScreenRows - 1};
+  return {layout, start};
+}
+
+int CursorStyle(int start_line, int stop_line) {
+  const bool block = start_line > stop_line || stop_line - start_line + 1 >= kBlockLines;
+  return block ? kBlinkingBlock : kBlinkingUnderline;
+}
+
+TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout)
+    : sink_(sink), layout_(layout) {
+  for (auto& row : shown_) {
+    row.fill(' ');
+  }
+  sink_.Write(kAutowrapOff);
+}
+
+int TerminalMirror::TerminalRow(int screen_row) const {
+  return std::min(layout_.block_top + screen_row - 1, layout_.rows);
+}
+
+int TerminalMirror::VisibleRows() const {
+  return std::min(kScreenRows, layout_.rows - layout_.block_top + 1);
+}
+
+int TerminalMirror::VisibleColumns() const { return std::min(kScreenColumns, layout_.columns); }
+
+void TerminalMirror::MoveTo(int terminal_row, int column) {
+  out_ += kCsi;
+  out_ += std::to_string(terminal_row);
+  out_ += ';';
+  out_ += std::to_string(column);
+  out_ += 'H';
+}
+
+void TerminalMirror::AppendGlyph(std::uint8_t byte) {
+  if (layout_.utf8) {
+    out_ += Cp437Glyph(byte);
+  } else {
+    out_ += byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+  }
+}
+
+void TerminalMirror::DrawCells(const ScreenModel& model) {
+  for (int row = 1; row <= VisibleRows(); ++row) {
+    auto& shown = shown_[row - 1];
+    int first = 0;
+    int last = 0;
+    for (int column = 1; column <= VisibleColumns(); ++column) {
+      if (model.Cell(row, column) != shown[column - 1]) {
+        first = first == 0 ? column : first;
+        last = column;
+      }
+    }
+    if (first == 0) {
+      continue;
+    }
+    MoveTo(TerminalRow(row), first);
+    for (int column = first; column <= last; ++column) {
+      const std::uint8_t byte = model.Cell(row, column);
+      AppendGlyph(byte);
+      shown[column - 1] = byte;
+    }
+  }
+}
+
+void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom) {
+  DrawCells(model);
+  // A window from row 1 takes the rows above the block along, so the
+  // shell's lines move up instead of being overwritten.
+  const int region_top = top == 1 ? 1 : TerminalRow(top);
+  const int region_bottom = TerminalRow(bottom);
+  out_ += kCsi;
+  out_ += std::to_string(region_top);
+  out_ += ';';
+  out_ += std::to_string(region_bottom);
+  out_ += 'r';
+  MoveTo(region_bottom, 1);
+  out_ += kIndex;
+  out_ += kResetScrollRegion;
+  for (int row = top; row < bottom; ++row) {
+    shown_[row - 1] = shown_[row];
+  }
+  shown_[bottom - 1].fill(' ');
+}
+
+void TerminalMirror::Show(const ScreenModel& model) {
+  DrawCells(model);
+  if (const auto shape = model.cursor_shape()) {
+    const int style = CursorStyle(shape->first, shape->second);
+    if (style_ != style) {
+      out_ += kCsi;
+      out_ += std::to_string(style);
+      out_ += " q";
+      style_ = style;
+    }
+  }
+  if (cursor_shown_ != model.cursor_visible()) {
+    cursor_shown_ = model.cursor_visible();
+    out_ += cursor_shown_ ? kCursorShow : kCursorHide;
+  }
+  MoveTo(TerminalRow(model.ShownRow()), std::min(model.ShownColumn(), VisibleColumns()));
+  sink_.Write(out_);
+  out_.clear();
+}
+
+std::string TerminalMirror::Farewell(const ScreenModel& model) const {
+  std::string text;
+  text += kResetScrollRegion;
+  text += kAutowrapOn;
+  if (style_) {
+    text += kDefaultCursorStyle;
+  }
+  text += kCursorShow;
+  text += kCsi;
+  text += std::to_string(TerminalRow(model.ShownRow()));
+  text += ";1H";
+  // A row with output on it is left for the one below (scrolling at the bottom).
+  bool row_used = model.ShownColumn() > 1 || model.wrap_pending();
+  if (row_used) {
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace zembrax

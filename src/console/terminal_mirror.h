@@ -1,0 +1,65 @@
+// The output side for a terminal: the model drawn with VT sequences in a
+// block of 25 rows, each operation's changes written at once.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "console/byte_sink.h"
+#include "console/screen_mirror.h"
+#include "console/screen_model.h"
+
+namespace zembrax {
+
+// Where the screen lies on the terminal and how bytes are shown there.
+struct TerminalLayout {
+  int block_top = 1;  // terminal row of screen row 1
+  int rows = 25;      // terminal size
+  int columns = 80;
+  bool utf8 = true;  // code page 437 glyphs as UTF-8, else bytes with "?" for controls
+};
+
+// The block and the start position for a terminal of the given size whose
+// cursor stands at the reported place.
+std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int terminal_columns,
+                                                   int cursor_row, int cursor_column, bool utf8);
+
+// The cursor style (DECSCUSR) that shows scan lines start to stop.
+int CursorStyle(int start_line, int stop_line);
+
+class TerminalMirror : public ScreenMirror {
+ public:
+  // Turns the terminal's autowrap off at once.
+  TerminalMirror(ByteSink& sink, const TerminalLayout& layout);
+
+  void Character(std::uint8_t) override {}
+  void LineEnd() override {}
+  void BeforeScroll(const ScreenModel& model, int top, int bottom) override;
+  // Draws what changed, then the cursor, in one write.
+  void Show(const ScreenModel& model) override;
+  bool FollowsPlacement() const override { return true; }
+
+  // What gives the terminal back: scroll region, autowrap, a shown cursor of
+  // its own shape, at column 1 of the row below the output.
+  std::string Farewell(const ScreenModel& model) const;
+
+ private:
+  void DrawCells(const ScreenModel& model);
+  void AppendGlyph(std::uint8_t byte);
+  void MoveTo(int terminal_row, int column);
+  int TerminalRow(int screen_row) const;
+  int VisibleRows() const;
+  int VisibleColumns() const;
+
+  ByteSink& sink_;
+  TerminalLayout layout_;
+  std::string out_;
+  // What the terminal shows, to draw only the difference.
+  std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown_{};
+  bool cursor_shown_ = true;
+  std::optional<int> style_;  // none: the terminal's own shape
+};
+
+}  // namespace zembrax
