@@ -46,6 +46,7 @@ class ScriptedHost : public HostInDir {
   std::optional<HostCondition> create_answer;
   std::map<std::string, HostCondition> write_faults;  // by file name, once
   std::map<std::string, HostCondition> close_faults;  // by file name
+  bool cwd_gone = false;
   int open_handles = 0;
 
   HostAnswer Open(const std::string& host_path, HostAccess access) override {
@@ -60,6 +61,12 @@ class ScriptedHost : public HostInDir {
       names_[static_cast<int>(answer.value)] = fs::path(host_path).filename().string();
     }
     return answer;
+  }
+  std::optional<std::string> CurrentDirectory() override {
+    if (cwd_gone) {
+      return std::nullopt;
+    }
+    return HostInDir::CurrentDirectory();
   }
   HostAnswer Create(const std::string& host_path) override {
     if (create_answer) {
@@ -459,6 +466,12 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
                 }
               }))
         << c.what;
+    if (c.number == 0) {
+      // A handle opened for writing only cannot serve the reads.
+      std::array<std::uint8_t, 4> bytes{};
+      const int read = FailureNumber([&] { channels.ReadAt(1, 1, bytes); });
+      EXPECT_EQ(c.write_only == C::kNone ? 75 : 0, read) << c.what;
+    }
     channels.CloseAll();
     EXPECT_EQ(0, host_.open_handles) << c.what;
   }
@@ -486,6 +499,14 @@ TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); })) << c.what;
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenBinary("NEW.COM", 1); })) << c.what;
   }
+}
+
+TEST_F(ScriptedChannelsTest, WorkingDirectoryThatIsGoneIsAMissingPath) {
+  host_.cwd_gone = true;
+  Channels channels(host_);
+  EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); }));
+  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("NEW.COM", 1); }));
+  EXPECT_EQ("", dir_.Listing());
 }
 
 }  // namespace
