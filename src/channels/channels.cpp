@@ -166,26 +166,26 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 
   const int handle = OpenHandle(host_path, true);
   // Output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
-  const auto fail = [&](HostCondition condition) {
+  const auto fail = [&](int number) {
     host_.Close(handle);
-    throw Failure(NumberOf(condition));
+    throw Failure(number);
   };
   const HostAnswer size = host_.SizeOf(handle);
   if (!size.ok()) {
-    fail(size.condition);
+    fail(NumberOf(size.condition));
   }
   const std::int64_t from = std::max<std::int64_t>(0, size.value - kAppendSearchLength);
   std::array<std::uint8_t, kAppendSearchLength> tail{};
   const HostAnswer read = host_.ReadAt(handle, from, tail);
   if (!read.ok()) {
-    fail(read.condition);
+    fail(NumberOf(read.condition));
   }
   const auto tail_end = tail.begin() + read.value;
   const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
   const std::int64_t position = ctrl_z == tail_end ? size.value : from + (ctrl_z - tail.begin());
   const HostAnswer seek = host_.Seek(handle, position);
   if (!seek.ok()) {
-    fail(seek.condition);
+    fail(kBadRecordNumber);
   }
 
   channels_[channel] = std::make_unique<OpenChannel>(
