@@ -1,0 +1,185 @@
+// The key decoder against a list of known keys: input made of typed
+// characters, key sequences of the terminal families, lone ESCs, sequences
+// no key has and UTF-8 characters, split anywhere into reads, must give
+// exactly the keys of its parts in their order; nothing may come out of the
+// middle of a sequence. Raw bytes must at least decode to well-formed keys.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+// Stops the run at a broken invariant, naming it.
+#define CHECK(condition)                                                           \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
+      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                \
+    }                                                                              \
+  } while (false)
+
+constexpr std::uint8_t kErase = 127;
+
+std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+struct Known {
+  const char* bytes;
+  int scan;
+};
+
+// What xterm, VT220, rxvt, tmux and the Linux console send for the keys.
+const Known kKnownSequences[] = {
+    {"\x1b[A", 72},    {"\x1b[B", 80},   {"\x1b[C", 77},   {"\x1b[D", 75},   {"\x1b[H", 71},
+    {"\x1b[F", 79},    {"\x1bOA", 72},   {"\x1bOB", 80},   {"\x1bOC", 77},   {"\x1bOD", 75},
+    {"\x1bOH", 71},    {"\x1bOF", 79},   {"\x1bOP", 59},   {"\x1bOQ", 60},   {"\x1bOR", 61},
+    {"\x1bOS", 62},    {"\x1b[1~", 71},  {"\x1b[2~", 82},  {"\x1b[3~", 83},  {"\x1b[4~", 79},
+    {"\x1b[5~", 73},   {"\x1b[6~", 81},  {"\x1b[7~", 71},  {"\x1b[8~", 79},  {"\x1b[11~", 59},
+    {"\x1b[12~", 60},  {"\x1b[13~", 61}, {"\x1b[14~", 62}, {"\x1b[15~", 63}, {"\x1b[17~", 64},
+    {"\x1b[18~", 65},  {"\x1b[19~", 66}, {"\x1b[20~", 67}, {"\x1b[21~", 68}, {"\x1b[[A", 59},
+    {"\x1b[[B", 60},   {"\x1b[[C", 61},  {"\x1b[[D", 62},  {"\x1b[[E", 63},  {"\x1b[1;2A", 72},
+    {"\x1b[3;2~", 83},
+};
+
+// Sequences that are well formed but name no key of the PC's: with Ctrl or
+// Alt, private modes, reports, keys beyond the table.
+const char* const kKeylessSequences[] = {
+    "\x1b[99~",  "\x1b[1;5A", "\x1b[3;5~", "\x1b[?25h",   "\x1b[>0c",
+    "\x1b[1;3D", "\x1bO5P",   "\x1b[200~", "\x1b[12;40R",
+};
+
+struct Character {
+  const char* utf8;
+  int cp437;  // -1 when the code page lacks it
+};
+
+const Character kCharacters[] = {
+    {"\xc3\xa9", 0x82},      // e acute
+    {"\xc3\xbc", 0x81},      // u umlaut
+    {"\xe2\x96\x91", 0xB0},  // light shade
+    {"\xcf\x80", 0xE3},      // pi
+    {"\xc2\xa3", 0x9C},      // pound sign
+    {"\xe2\x82\xac", -1},    // euro sign
+    {"\xc4\x80", -1},        // A with macron
+    {"\xf0\x9f\x98\x80", -1},
+};
+
+// The keys of the decoder so far, in order.
+void Drain(zembrax::KeyDecoder& decoder, std::vector<std::string>& keys) {
+  while (const auto key = decoder.NextKey()) keys.push_back(*key);
+}
+
+void FeedInReads(zembrax::KeyDecoder& decoder, FuzzedDataProvider& input,
+                 const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, bytes.size() - at);
+    decoder.Feed(std::string_view(bytes).substr(at, length));
+    at += length;
+  }
+}
+
+void KnownParts(FuzzedDataProvider& input) {
+  const bool utf8 = input.ConsumeBool();
+  zembrax::KeyDecoder decoder(kErase, utf8);
+  std::vector<std::string> expected;
+  std::vector<std::string> keys;
+  std::string pending;  // bytes of the parts since the last delay
+  while (input.remaining_bytes() > 0) {
+    bool delay = input.ConsumeBool();
+    switch (input.ConsumeIntegralInRange(0, 5)) {
+      case 0: {  // a typed character, a control character, the erase key
+        const auto byte = input.ConsumeIntegralInRange<int>(1, 127);
+        if (byte == 27) continue;
+        pending += static_cast<char>(byte);
+        expected.push_back(byte == kErase ? std::string(1, '\b')
+                                          : std::string(1, static_cast<char>(byte)));
+        break;
+      }
+      case 1: {
+        const auto& known = kKnownSequences[input.ConsumeIntegralInRange<std::size_t>(
+            0, std::size(kKnownSequences) - 1)];
+        pending += known.bytes;
+        expected.push_back(Scan(known.scan));
+        break;
+      }
+      case 2:  // Esc alone: the delay tells it from a sequence
+        pending += '\x1b';
+        expected.push_back("\x1b");
+        delay = true;
+        break;
+      case 3:
+        pending += kKeylessSequences[input.ConsumeIntegralInRange<std::size_t>(
+            0, std::size(kKeylessSequences) - 1)];
+        break;
+      case 4: {
+        if (!utf8) continue;
+        const auto& c =
+            kCharacters[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kCharacters) - 1)];
+        pending += c.utf8;
+        if (c.cp437 >= 0) expected.push_back(std::string(1, static_cast<char>(c.cp437)));
+        break;
+      }
+      default: {  // a byte of the code page's upper half, typed as it is
+        if (utf8) continue;
+        const auto byte = input.ConsumeIntegralInRange<int>(128, 255);
+        pending += static_cast<char>(byte);
+        expected.push_back(std::string(1, static_cast<char>(byte)));
+        break;
+      }
+    }
+    if (delay) {
+      FeedInReads(decoder, input, pending);
+      pending.clear();
+      decoder.Timeout();
+      CHECK(!decoder.Waiting());
+      Drain(decoder, keys);
+    }
+  }
+  FeedInReads(decoder, input, pending);
+  decoder.Timeout();
+  Drain(decoder, keys);
+  CHECK(keys == expected);
+}
+
+void RawBytes(FuzzedDataProvider& input) {
+  zembrax::KeyDecoder decoder(kErase, input.ConsumeBool());
+  std::vector<std::string> keys;
+  std::size_t fed = 0;
+  while (input.remaining_bytes() > 0) {
+    const std::string read = input.ConsumeRandomLengthString(16);
+    fed += read.size();
+    decoder.Feed(read);
+    if (input.ConsumeBool()) {
+      decoder.Timeout();
+      CHECK(!decoder.Waiting());
+    }
+    Drain(decoder, keys);
+  }
+  decoder.Timeout();
+  Drain(decoder, keys);
+  CHECK(keys.size() <= fed);
+  for (const auto& key : keys) {
+    const bool character = key.size() == 1 && key[0] != '\0';
+    const bool scan = key.size() == 2 && key[0] == '\0' && key[1] != '\0';
+    CHECK(character || scan);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  if (input.ConsumeBool()) {
+    KnownParts(input);
+  } else {
+    RawBytes(input);
+  }
+  return 0;
+}
