@@ -1,0 +1,300 @@
+#include "kread/kread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen_mirror.h"
+#include "console/scripted_keys.h"
+
+namespace zembrax {
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kBackspace = "\b";
+const std::string kEsc = "\x1b";
+const std::string kTab = "\t";
+const std::string kDelete = ScanKey(83);
+const std::string kLeft = ScanKey(75);
+const std::string kRight = ScanKey(77);
+const std::string kHome = ScanKey(71);
+const std::string kEnd = ScanKey(79);
+const std::string kUp = ScanKey(72);
+const std::string kDown = ScanKey(80);
+const std::string kPageUp = ScanKey(73);
+const std::string kPageDown = ScanKey(81);
+const std::string kInsert = ScanKey(82);
+const std::string kF1 = ScanKey(59);
+const std::string kF10 = ScanKey(68);
+const std::string kAltX = ScanKey(45);
+
+// Counts finished console operations, so a test can tell which keys redrew.
+class CountingMirror : public ScreenMirror {
+ public:
+  void Character(std::uint8_t /*byte*/) override {}
+  void LineEnd() override {}
+  void BeforeScroll(const ScreenModel& /*model*/, int /*top*/, int /*bottom*/) override {}
+  void Show(const ScreenModel& /*model*/) override { ++shows; }
+  bool FollowsPlacement() const override { return true; }
+
+  int shows = 0;
+};
+
+// What the screen showed when the editor asked for a key.
+struct AtPoll {
+  int shows = 0;
+  bool cursor_visible = false;
+  std::optional<std::pair<int, int>> cursor_shape;
+  int row = 0;
+  int column = 0;
+};
+
+// Hands out keys like ScriptedKeys and notes the screen at every poll.
+class RecordingKeys : public KeySource {
+ public:
+  RecordingKeys(std::vector<std::string> keys, const CountingMirror& mirror)
+      : keys_(std::move(keys)), mirror_(mirror) {}
+
+  std::string PollKey() override {
+    polls.push_back({mirror_.shows, model->cursor_visible(), model->cursor_shape(),
+                     model->ShownRow(), model->ShownColumn()});
+    if (next_ == keys_.size()) {
+      throw EndOfInput{};
+    }
+    return keys_[next_++];
+  }
+  void WaitForKey() override { ++waits; }
+
+  const ScreenModel* model = nullptr;
+  std::vector<AtPoll> polls;
+  int waits = 0;
+
+ private:
+  std::vector<std::string> keys_;
+  std::size_t next_ = 0;
+  const CountingMirror& mirror_;
+};
+
+// The editor on row 3 of a screen whose row 3 was full of '#' before, so
+// that every cell a redraw writes, or leaves alone, shows.
+class Editor {
+ public:
+  static constexpr int kRow = 3;
+
+  explicit Editor(std::vector<std::string> keys)
+      : keys_(std::move(keys), mirror_), console_(keys_, &mirror_) {
+    keys_.model = &console_.model();
+    console_.SetTextWindow(1, 25);
+    console_.PlaceCursor(kRow, 1);
+    console_.PrintText(std::string(80, '#'));
+    console_.PlaceCursor(kRow, 1);
+    setup_shows_ = mirror_.shows;
+  }
+
+  bool Read(const std::string& prompt, std::int16_t max_length) {
+    return KREAD(prompt, result, max_length, console_);
+  }
+
+  // How many keys made the console do anything.
+  int KeysThatDrew() const {
+    int drew = 0;
+    for (std::size_t k = 1; k < keys_.polls.size(); ++k) {
+      drew += keys_.polls[k].shows != keys_.polls[k - 1].shows ? 1 : 0;
+    }
+    return drew;
+  }
+
+  std::string result = "old answer";
+  RecordingKeys& keys() { return keys_; }
+  const ScreenModel& screen() const { return console_.model(); }
+  int setup_shows() const { return setup_shows_; }
+
+ private:
+  CountingMirror mirror_;
+  RecordingKeys keys_;
+  Console console_;
+  int setup_shows_ = 0;
+};
+
+std::string RowOf(const std::string& text, char fill) {
+  return text + std::string(80 - text.size(), fill);
+}
+
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) {
+    keys.emplace_back(1, c);
+  }
+  return keys;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> keys,
+                                   const std::vector<std::string>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+TEST(Kread, KeySequencesGiveTheBufferCursorAndField) {
+  const std::string prompt = "name:";
+  const int start_column = 6;
+  struct Case {
+    const char* what;
+    std::int16_t max_length;
+    std::vector<std::string> keys;  // Enter follows
+    std::string result;
+    int offset;         // cursor offset when Enter comes
+    std::string field;  // the row from the start column, '#' where nothing was drawn
+    int keys_that_drew;
+  };
+  const std::vector<Case> cases = {
+      {"typing inserts at the cursor", 10,
+       Typed("abc") + std::vector{kLeft, kLeft, std::string("X")}, "aXbc", 2, "aXbc", 6},
+      {"a full buffer loses its last character", 5,
+       Typed("abcde") + std::vector{kHome, std::string("X")}, "Xabcd", 1, "Xabcd", 7},
+      {"inserting in the middle of a full buffer", 5,
+       Typed("abcde") + std::vector{kLeft, kLeft, std::string("X")}, "abcXd", 4, "abcXd", 8},
+      {"a sixth character is refused", 5, Typed("abcdef"), "abcde", 5, "abcde", 5},
+      {"Right reaches one past the field, no further; End does nothing there", 5,
+       Typed("abcde") + std::vector{kRight, kRight, kEnd}, "abcde", 6, "abcde", 6},
+      {"typing past the end fills the gap", 10,
+       Typed("ab") + std::vector{kRight, kRight, std::string("X")}, "ab  X", 5, "ab  X", 5},
+      {"moving past the end adds no blanks", 10, Typed("ab") + std::vector{kRight, kRight}, "ab", 4,
+       "ab", 4},
+      {"Backspace past the end leaves a trailing blank", 10,
+       Typed("ab") + std::vector{kRight, kRight, kBackspace}, "ab ", 3, "ab  ", 5},
+      {"End removes trailing blanks", 10,
+       Typed("ab") + std::vector{kRight, kRight, kBackspace, kEnd}, "ab", 2, "ab  ", 6},
+      {"Backspace one past the end only moves", 10, Typed("ab") + std::vector{kRight, kBackspace},
+       "ab", 2, "ab ", 4},
+      {"Backspace in the middle", 10, Typed("abc") + std::vector{kLeft, kBackspace}, "ac", 1, "ac ",
+       5},
+      {"Delete in the middle", 10, Typed("abc") + std::vector{kHome, kRight, kDelete}, "ac", 1,
+       "ac ", 6},
+      {"Delete at the end does nothing", 10, Typed("abc") + std::vector{kDelete}, "abc", 3, "abc",
+       3},
+      {"Backspace, Left and Home at offset 0 draw nothing", 10,
+       std::vector{kBackspace, kLeft, kHome}, "", 0, "", 0},
+      {"the same on a buffer", 10, Typed("abc") + std::vector{kHome, kBackspace, kLeft, kHome},
+       "abc", 0, "abc", 4},
+      {"Esc wipes the whole field", 10, Typed("abc") + std::vector{kEsc}, "", 0,
+       std::string(10, ' '), 4},
+      {"typing after Esc", 10, Typed("abc") + std::vector{kEsc, std::string("x")}, "x", 1,
+       "x" + std::string(9, ' '), 5},
+      {"Enter on nothing", 10, {}, "", 0, "", 0},
+      {"leading and trailing blanks typed stay", 10, Typed("  a  "), "  a  ", 5, "  a  ", 5},
+      {"Enter in the middle returns the whole buffer", 10, Typed("abc") + std::vector{kLeft, kLeft},
+       "abc", 1, "abc", 5},
+      {"other keys are ignored", 10,
+       Typed("ab") + std::vector{kLeft, kTab, kUp, kDown, kInsert, kPageUp, kPageDown, kF1, kF10,
+                                 kAltX, std::string("\x01"), std::string("\x1a")},
+       "ab", 1, "ab", 3},
+      {"127 and 128 to 255 are printable", 10, Typed("\x7f\x80\xb0\xff"), "\x7f\x80\xb0\xff", 4,
+       "\x7f\x80\xb0\xff", 4},
+      {"length 0 takes no character but one Right", 0,
+       Typed("a") + std::vector{kRight, kRight, kEnd}, "", 1, "", 1},
+      {"below length 0 nothing moves", -1,
+       Typed("a") + std::vector{kRight, kEnd, kHome, kLeft, kBackspace, kDelete}, "", 0, "", 0},
+      {"Esc below length 0 wipes no cell", -1, std::vector{kEsc}, "", 0, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor editor(c.keys + std::vector{kEnter});
+    ASSERT_TRUE(editor.Read(prompt, c.max_length));
+    EXPECT_EQ(c.result, editor.result);
+    EXPECT_EQ(RowOf(prompt + c.field, '#'), editor.screen().Row(Editor::kRow));
+    EXPECT_EQ(c.keys_that_drew, editor.KeysThatDrew());
+
+    const AtPoll& at_enter = editor.keys().polls.back();
+    EXPECT_EQ(start_column + c.offset, at_enter.column);
+    EXPECT_EQ(Editor::kRow, at_enter.row);
+    EXPECT_TRUE(at_enter.cursor_visible);
+    EXPECT_EQ(std::make_pair(11, 12), at_enter.cursor_shape);
+
+    // After Enter: hidden, at column 1 of the row below the field.
+    EXPECT_FALSE(editor.screen().cursor_visible());
+    EXPECT_EQ(Editor::kRow + 1, editor.screen().CursorRow());
+    EXPECT_EQ(1, editor.screen().CursorColumn());
+  }
+}
+
+TEST(Kread, PromptAndFieldThatDoNotFitAreRefusedBeforeAnythingShows) {
+  struct Case {
+    std::size_t prompt_length;
+    std::int16_t max_length;
+    const char* message;  // nullptr when accepted
+  };
+  const std::vector<Case> cases = {
+      {70, 11, " KREAD Error, input line is to long."},
+      {70, 10, nullptr},
+      {10, 65, nullptr},
+      {0, 80, nullptr},
+      {0, 81, " KREAD Error, input line is to long."},
+      {81, 0, " KREAD Error, input line is to long."},  // the first check comes first
+      {81, -1, " KREAD Error, remark line is to long."},
+      {80, -1, nullptr},
+      {200, -32768, " KREAD Error, remark line is to long."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.prompt_length) + " + " + std::to_string(c.max_length));
+    Editor editor({kEnter});
+    const std::string prompt(c.prompt_length, 'p');
+    const bool accepted = editor.Read(prompt, c.max_length);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(accepted);
+      EXPECT_EQ("", editor.result);
+      EXPECT_EQ(1U, editor.keys().polls.size());
+    } else {
+      EXPECT_FALSE(accepted);
+      EXPECT_EQ("old answer", editor.result);
+      EXPECT_TRUE(editor.keys().polls.empty()) << "no key is asked for";
+      EXPECT_EQ(RowOf(c.message, '#'), editor.screen().Row(Editor::kRow));
+      EXPECT_EQ(Editor::kRow + 1, editor.screen().CursorRow());
+    }
+  }
+}
+
+TEST(Kread, PromptEndingOnRow25ScrollsBeforeTheFieldShows) {
+  CountingMirror mirror;
+  RecordingKeys keys({"x", kEnter}, mirror);
+  Console console(keys, &mirror);
+  keys.model = &console.model();
+  console.SetTextWindow(1, 25);
+  console.PlaceCursor(24, 1);
+  console.PrintLine("above");
+
+  std::string result;
+  std::int16_t max_length = 65;
+  ASSERT_TRUE(KREAD(".COM file:", result, max_length, console));
+
+  EXPECT_EQ("x", result);
+  EXPECT_EQ(RowOf("above", ' '), console.model().Row(23));
+  EXPECT_EQ(RowOf(".COM file:x", ' '), console.model().Row(24));
+  EXPECT_EQ(RowOf("", ' '), console.model().Row(25));
+  ASSERT_FALSE(keys.polls.empty());
+  EXPECT_EQ(24, keys.polls.front().row);
+  EXPECT_EQ(11, keys.polls.front().column);
+  EXPECT_TRUE(keys.polls.front().cursor_visible);
+  EXPECT_EQ(25, console.CursorRow());
+  EXPECT_EQ(1, console.CursorColumn());
+}
+
+TEST(Kread, WaitsBetweenPollsAndKeepsTheOrderOfKeys) {
+  Editor editor({"", "a", "", "", "b", kLeft, "", "c", kEnter});
+  ASSERT_TRUE(editor.Read("name:", 10));
+  EXPECT_EQ("acb", editor.result);
+  EXPECT_EQ(4, editor.keys().waits);
+}
+
+TEST(Kread, EndOfInputAtThePromptPassesThrough) {
+  Editor editor(Typed("ab"));
+  EXPECT_THROW(editor.Read("name:", 10), EndOfInput);
+  EXPECT_EQ("old answer", editor.result);
+}
+
+}  // namespace
+}  // namespace zembrax
