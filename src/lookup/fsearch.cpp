@@ -1,0 +1,73 @@
+#include "lookup/fsearch.h"
+
+#include "lookup/data_segment.h"
+
+namespace zembrax {
+namespace {
+
+constexpr std::uint16_t kSetTransferArea = 0x1A00;
+constexpr std::uint16_t kFindFirst = 0x4E00;
+constexpr std::uint16_t kFindNext = 0x4F00;
+constexpr std::uint16_t kEveryAttribute = 0x00FF;
+
+constexpr std::uint16_t kPathNotFound = 3;
+constexpr std::uint16_t kNoMoreFiles = 18;
+
+// The transfer area is made of blanks and one zero byte at its end; a found
+// entry's attribute byte lands at 21.
+constexpr std::size_t kTransferAreaBlanks = 126;
+constexpr std::uint16_t kAttributeOffset = 21;
+constexpr char kPlainDirectory = 0x10;
+
+constexpr std::int16_t kMostCounted = 100;
+
+}  // namespace
+
+DirectorySearch::DirectorySearch(SoftwareInterrupt& dos) : dos_(dos) {}
+
+void DirectorySearch::FSEARCH(std::string& name, std::int16_t& count) {
+  DataSegment& memory = dos_.data_segment();
+  std::string fresh_area(kTransferAreaBlanks, ' ');
+  fresh_area += '\0';
+  const DataSegment::Block transfer_area = memory.Place(fresh_area);
+  name += '\0';
+  const DataSegment::Block name_copy = memory.Place(name);
+  const auto delivered_attribute = [&] {
+    return memory.Read(static_cast<std::uint16_t>(transfer_area.offset() + kAttributeOffset), 1)[0];
+  };
+
+  registers_.ds = memory.number();
+  registers_.dx = transfer_area.offset();
+  CallDos(kSetTransferArea);
+
+  registers_.cx = kEveryAttribute;
+  registers_.ds = memory.number();
+  registers_.dx = name_copy.offset();
+  CallDos(kFindFirst);
+  if (registers_.ax == kPathNotFound || registers_.ax == kNoMoreFiles) {
+    count = 0;
+    return;
+  }
+  count = delivered_attribute() == kPlainDirectory ? 0 : 1;
+  while (true) {
+    CallDos(kFindNext);
+    if (registers_.ax == kNoMoreFiles) {
+      break;
+    }
+    if (delivered_attribute() == kPlainDirectory) {
+      continue;
+    }
+    ++count;
+    if (count > kMostCounted) {
+      break;
+    }
+  }
+}
+
+void DirectorySearch::CallDos(std::uint16_t ax) {
+  registers_.ax = ax;
+  std::int16_t number = kDosInterrupt;
+  dos_.Interrupt(number, registers_, registers_);
+}
+
+}  // namespace zembrax

@@ -1,0 +1,227 @@
+#include "lookup/fsearch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lookup/host_dos_services.h"
+#include "support/child.h"
+#include "support/temp_dir.h"
+
+namespace zembrax {
+namespace {
+
+using testing::ChildLimits;
+using testing::RunInChild;
+using testing::TempDir;
+
+std::int16_t CountIn(const std::string& directory, std::string name) {
+  HostDosServices dos(directory);
+  DirectorySearch search(dos);
+  std::int16_t count = 0;
+  search.FSEARCH(name, count);
+  return count;
+}
+
+TEST(DirectorySearch, CountsMatchingEntriesOfARealDirectory) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;
+    std::vector<const char*> directories;
+    const char* name;
+    std::int16_t count;
+  } cases[] = {
+      {"one file", {"PROG.COM"}, {}, "PROG.COM", 1},
+      {"a file stored in lower case", {"prog.com"}, {}, "PROG.COM", 1},
+      {"no match", {"OTHER.COM"}, {}, "PROG.COM", 0},
+      {"only a directory", {}, {"PROGS.COM"}, "PROGS.COM", 0},
+      {"a file between directories", {"B.COM"}, {"A.COM", "C.COM"}, "*.COM", 1},
+      {"a directory first", {"B.COM"}, {"A.COM"}, "*.COM", 1},
+      {"a directory last", {"A.COM"}, {"B.COM"}, "*.COM", 1},
+      {"two files", {"A.COM", "b.com"}, {}, "*.COM", 2},
+      {"a wildcard in the middle", {"PROG.COM", "PRAG.COM", "PRAGMA.COM"}, {}, "PR?G.COM", 2},
+      {"a missing directory part", {"PROG.COM"}, {}, "NOSUCH\\PROG.COM", 0},
+      {"a directory part stored in lower case", {"sub/prog.com"}, {}, "SUB\\PROG.COM", 1},
+      {"a file as directory part", {"PROG.COM"}, {}, "PROG.COM\\PROG.COM", 0},
+      {"names that are no 8.3 names", {"longfilename.com", "a.b.com"}, {}, "*.COM", 0},
+      {"two spellings of one name", {"PROG.COM", "Prog.com"}, {}, "PROG.COM", 1},
+      {"an unknown drive", {"PROG.COM"}, {}, "A:PROG.COM", 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const char* file : c.files) dir.Write(file, "x");
+    for (const char* directory : c.directories) dir.MakeDir(directory);
+    EXPECT_EQ(c.count, CountIn(dir.path(), c.name)) << c.what;
+  }
+}
+
+TEST(DirectorySearch, CountsUpToOneHundredAndOneMore) {
+  struct Case {
+    int files;
+    std::int16_t count;
+  } cases[] = {{99, 99}, {100, 100}, {101, 101}, {150, 101}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (int i = 0; i < c.files; ++i) dir.Write("F" + std::to_string(i) + ".COM", "");
+    dir.MakeDir("SUB.COM");
+    EXPECT_EQ(c.count, CountIn(dir.path(), "*.COM")) << c.files << " files";
+  }
+}
+
+TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
+  TempDir dir;
+  dir.Write("PROG.COM", "");
+  for (const std::string typed : {"PROG.COM", "NONE.COM", "MISSING\\X.COM"}) {
+    HostDosServices dos(dir.path());
+    DirectorySearch search(dos);
+    std::string name = typed;
+    std::int16_t count = 0;
+    search.FSEARCH(name, count);
+    EXPECT_EQ(typed + '\0', name);
+  }
+}
+
+TEST(DirectorySearch, CountsADirectoryWithMoreAttributeBits) {
+  TempDir dir;
+  dir.MakeDir("PROGS.COM");
+  chmod((dir / "PROGS.COM").c_str(), 0555);  // read-only for a user without root rights
+  const int count = RunInChild([&] { return CountIn(dir.path(), "PROGS.COM"); },
+                               ChildLimits{.drop_root = true, .file_size_limit = {}});
+  EXPECT_EQ(1, count);
+}
+
+// A DOS that delivers a scripted list of answers and records what it was handed.
+class ScriptedDos : public SoftwareInterrupt {
+ public:
+  struct Call {
+    std::int16_t number;
+    RegisterBlock in;
+    std::string at_ds_dx;  // the text at ds:dx when the call came
+  };
+
+  // Each answer is an attribute byte of a delivered entry or, above 255, an
+  // error code plus 256; after the last answer every find ends with 18.
+  explicit ScriptedDos(std::vector<int> answers) : answers_(std::move(answers)) {}
+
+  DataSegment& data_segment() override { return segment_; }
+
+  void Interrupt(std::int16_t& number, RegisterBlock& in, RegisterBlock& out) override {
+    calls_.push_back({number, in, segment_.ReadTerminated(in.dx)});
+    RegisterBlock registers = in;
+    registers.bx = 0xB0B0;  // something the search never sets
+    if (in.ax == 0x1A00) {
+      area_ = in.dx;
+      area_when_set_ = segment_.Read(in.dx, 127);
+    } else if (next_ < answers_.size() && answers_[next_] < 256) {
+      segment_.Write(area_ + 21, std::string(1, static_cast<char>(answers_[next_++])));
+      registers.ax = 0;
+    } else {
+      registers.ax = next_ < answers_.size() ? answers_[next_++] - 256 : 18;
+    }
+    out = registers;
+  }
+
+  const std::vector<Call>& calls() const { return calls_; }
+  const std::string& area_when_set() const { return area_when_set_; }
+
+ private:
+  DataSegment segment_{0x0800};
+  std::vector<int> answers_;
+  std::size_t next_ = 0;
+  std::uint16_t area_ = 0;
+  std::string area_when_set_;
+  std::vector<Call> calls_;
+};
+
+constexpr int kCode = 256;
+
+TEST(DirectorySearch, CountsEveryEntryButPlainDirectories) {
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+    std::int16_t count;
+  } cases[] = {
+      {"path not found", {kCode + 3}, 0},
+      {"no file found", {kCode + 18}, 0},
+      {"one plain directory", {0x10}, 0},
+      {"directories with further bits", {0x11, 0x12, 0x30, 0x14}, 4},
+      {"hidden, system and read-only files", {0x02, 0x04, 0x01, 0x27}, 4},
+      {"plain directories around a file", {0x10, 0x10, 0x20, 0x10}, 1},
+      {"a file first", {0x20, 0x10, 0x20}, 2},
+      {"another code from find first counts as an entry", {kCode + 2}, 1},
+  };
+  for (const auto& c : cases) {
+    ScriptedDos dos(c.answers);
+    DirectorySearch search(dos);
+    std::string name = "PROG.COM";
+    std::int16_t count = 0;
+    search.FSEARCH(name, count);
+    EXPECT_EQ(c.count, count) << c.what;
+  }
+}
+
+TEST(DirectorySearch, StopsAskingOnceTheCountPassesOneHundred) {
+  ScriptedDos dos(std::vector<int>(500, 0x20));
+  DirectorySearch search(dos);
+  std::string name = "*.COM";
+  std::int16_t count = 0;
+  search.FSEARCH(name, count);
+  EXPECT_EQ(101, count);
+  // Set the area, find first, then 100 finds next.
+  EXPECT_EQ(102u, dos.calls().size());
+}
+
+TEST(DirectorySearch, HandsDosTheTransferAreaAndTheZeroTerminatedName) {
+  ScriptedDos dos({0x20, 0x20});
+  DirectorySearch search(dos);
+  std::string name = "C:\\TOOLS\\*.COM";
+  std::int16_t count = 0;
+  search.FSEARCH(name, count);
+
+  const auto& calls = dos.calls();
+  ASSERT_EQ(4u, calls.size());
+  for (const auto& call : calls) EXPECT_EQ(0x21, call.number);
+  const std::uint16_t ds = dos.data_segment().number();
+
+  EXPECT_EQ(0x1A00, calls[0].in.ax);
+  EXPECT_EQ(ds, calls[0].in.ds);
+  EXPECT_EQ(std::string(126, ' ') + '\0', dos.area_when_set());
+
+  EXPECT_EQ(0x4E00, calls[1].in.ax);
+  EXPECT_EQ(0x00FF, calls[1].in.cx);
+  EXPECT_EQ(ds, calls[1].in.ds);
+  EXPECT_EQ("C:\\TOOLS\\*.COM", calls[1].at_ds_dx);
+  EXPECT_NE(calls[0].in.dx, calls[1].in.dx);
+
+  // Find next sets ax alone; the rest is what the previous call returned.
+  for (std::size_t i = 2; i < calls.size(); ++i) {
+    EXPECT_EQ(0x4F00, calls[i].in.ax);
+    EXPECT_EQ(calls[1].in.cx, calls[i].in.cx);
+    EXPECT_EQ(calls[1].in.dx, calls[i].in.dx);
+    EXPECT_EQ(0xB0B0, calls[i].in.bx);
+  }
+}
+
+TEST(DirectorySearch, KeepsOneRegisterRecordAndNoMemoryAcrossSearches) {
+  ScriptedDos dos({0x20, kCode + 18, 0x20});
+  DirectorySearch search(dos);
+  for (int i = 0; i < 2; ++i) {
+    std::string name = "PROG.COM";
+    std::int16_t count = 0;
+    search.FSEARCH(name, count);
+    EXPECT_EQ(1, count);
+  }
+  // The second search starts from the record the first one left.
+  ASSERT_EQ(6u, dos.calls().size());
+  EXPECT_EQ(0xB0B0, dos.calls()[3].in.bx);
+  EXPECT_EQ(0x00FF, dos.calls()[3].in.cx);
+  // Transfer area and name copy were given back.
+  DataSegment& memory = dos.data_segment();
+  EXPECT_NO_THROW(memory.Place(std::string(DataSegment::kSize - DataSegment::kPrefixSize, 'x')));
+}
+
+}  // namespace
+}  // namespace zembrax

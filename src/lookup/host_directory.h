@@ -1,0 +1,34 @@
+// The host side of a DOS find: which host directory a drive and path select,
+// and the entries of it that DOS would see, with their attribute bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zembrax {
+
+inline constexpr std::uint8_t kReadOnlyAttribute = 0x01;
+inline constexpr std::uint8_t kDirectoryAttribute = 0x10;
+inline constexpr std::uint8_t kArchiveAttribute = 0x20;
+
+struct FoundEntry {
+  std::string name;  // the 8.3 name, upper case
+  std::uint8_t attribute = 0;
+};
+
+// The host path of the directory that a DOS drive and path (such as "C:",
+// "..\SUB\" or "" for the current one) select, relative names put behind
+// host_cwd; none when it does not exist or fails the name rules.
+std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
+                                           const std::string& host_cwd);
+
+// The entries of a host directory that the name rules leave as they are,
+// so the channel layer can open them by their upper-cased names; one entry
+// per such name (the first host spelling in byte order), in that order.
+// Directory 10h, anything else 20h, plus 01h when the user may not write it.
+// None when the directory cannot be listed.
+std::optional<std::vector<FoundEntry>> ListShortEntries(const std::string& host_directory);
+
+}  // namespace zembrax

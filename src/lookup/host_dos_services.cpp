@@ -1,0 +1,203 @@
+#include "lookup/host_dos_services.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "lookup/find_pattern.h"
+
+namespace zembrax {
+namespace {
+
+constexpr std::uint8_t kSetTransferArea = 0x1A;
+constexpr std::uint8_t kFindFirst = 0x4E;
+constexpr std::uint8_t kFindNext = 0x4F;
+
+// DOS error codes.
+constexpr std::uint16_t kInvalidFunction = 1;
+constexpr std::uint16_t kPathNotFound = 3;
+constexpr std::uint16_t kInvalidAddress = 9;
+constexpr std::uint16_t kNoMoreFiles = 18;
+
+// The transfer area as a find leaves it: the search state in the first 21
+// bytes, then the entry. Time, date and size are not kept and stay zero.
+constexpr std::size_t kStateMark = 0;
+constexpr std::size_t kStatePattern = 1;
+constexpr std::size_t kStateMask = 12;
+constexpr std::size_t kStateSlot = 13;
+constexpr std::size_t kStateNext = 15;
+constexpr std::size_t kStateLength = 21;
+constexpr std::size_t kEntryAttribute = 21;
+constexpr std::size_t kEntryName = 30;
+constexpr std::size_t kEntryNameLength = 13;  // 8.3 and its zero
+constexpr std::size_t kEntryLength = kEntryName + kEntryNameLength;
+
+// Marks a transfer area that holds a search begun by find first.
+constexpr char kSearchUnderWay = '\x01';
+
+void Succeed(RegisterBlock& registers) {
+  registers.ax = 0;
+  registers.flags &= static_cast<std::uint16_t>(~kCarryFlag);
+}
+
+void Fail(RegisterBlock& registers, std::uint16_t code) {
+  registers.ax = code;
+  registers.flags |= kCarryFlag;
+}
+
+void PutNumber(std::string& bytes, std::size_t at, std::size_t width, std::uint32_t value) {
+  for (std::size_t i = 0; i < width; ++i) {
+    bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+std::uint32_t TakeNumber(const std::string& bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  }
+  return value;
+}
+
+// Splits a find name into its drive and path ("C:\TOOLS\", "A:", "") and the
+// last component that holds the pattern.
+std::pair<std::string, std::string> SplitDirectory(const std::string& name) {
+  const auto separator = name.find_last_of("\\/");
+  if (separator != std::string::npos) {
+    return {name.substr(0, separator + 1), name.substr(separator + 1)};
+  }
+  if (name.size() >= 2 && name[1] == ':') {
+    return {name.substr(0, 2), name.substr(2)};
+  }
+  return {"", name};
+}
+
+}  // namespace
+
+struct HostDosServices::SearchState {
+  NameFields pattern{};
+  std::uint8_t mask = 0;
+  std::size_t slot = 0;
+  std::uint32_t next = 0;
+};
+
+HostDosServices::HostDosServices()
+    : segment_(kDataSegmentNumber), transfer_segment_(kDataSegmentNumber) {}
+
+HostDosServices::HostDosServices(std::string working_directory)
+    : segment_(kDataSegmentNumber),
+      working_directory_(std::move(working_directory)),
+      transfer_segment_(kDataSegmentNumber) {}
+
+void HostDosServices::Interrupt(std::int16_t& number, RegisterBlock& in, RegisterBlock& out) {
+  RegisterBlock registers = in;
+  const auto function = static_cast<std::uint8_t>(registers.ax >> 8);
+  if (number != kDosInterrupt) {
+    Fail(registers, kInvalidFunction);
+  } else if (function == kSetTransferArea) {
+    transfer_segment_ = registers.ds;
+    transfer_offset_ = registers.dx;
+  } else if (function == kFindFirst) {
+    FindFirst(registers);
+  } else if (function == kFindNext) {
+    FindNext(registers);
+  } else {
+    Fail(registers, kInvalidFunction);
+  }
+  out = registers;
+}
+
+void HostDosServices::FindFirst(RegisterBlock& registers) {
+  if (registers.ds != segment_.number() || !TransferAreaUsable()) {
+    Fail(registers, kInvalidAddress);
+    return;
+  }
+  const auto [directory, pattern] = SplitDirectory(segment_.ReadTerminated(registers.dx));
+  const std::optional<std::string> cwd = WorkingDirectory();
+  const std::optional<std::string> host_directory =
+      cwd ? HostDirectoryOf(directory, *cwd) : std::nullopt;
+  auto entries = host_directory ? ListShortEntries(*host_directory) : std::nullopt;
+  if (!entries) {
+    Fail(registers, kPathNotFound);
+    return;
+  }
+  SearchState state;
+  state.pattern = PatternFields(pattern);
+  state.mask = static_cast<std::uint8_t>(registers.cx & 0xFF);
+  state.slot = Relist(*host_directory, std::move(*entries));
+  Deliver(registers, state);
+}
+
+void HostDosServices::FindNext(RegisterBlock& registers) {
+  if (!TransferAreaUsable()) {
+    Fail(registers, kInvalidAddress);
+    return;
+  }
+  const std::string bytes = segment_.Read(transfer_offset_, kStateLength);
+  SearchState state;
+  state.slot = TakeNumber(bytes, kStateSlot, 2);
+  if (bytes[kStateMark] != kSearchUnderWay || state.slot >= listings_.size()) {
+    Fail(registers, kNoMoreFiles);
+    return;
+  }
+  std::copy_n(bytes.begin() + kStatePattern, state.pattern.size(), state.pattern.begin());
+  state.mask = static_cast<std::uint8_t>(bytes[kStateMask]);
+  state.next = TakeNumber(bytes, kStateNext, 4);
+  Deliver(registers, state);
+}
+
+void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
+  const std::vector<FoundEntry>& entries = listings_[state.slot].entries;
+  while (state.next < entries.size()) {
+    const FoundEntry& entry = entries[state.next++];
+    // Directories only when the mask asks for them.
+    const bool wanted = (entry.attribute & kDirectoryAttribute & ~state.mask) == 0;
+    if (!wanted || !FieldsMatch(state.pattern, EntryFields(entry.name))) {
+      continue;
+    }
+    std::string area(kEntryLength, '\0');
+    area[kStateMark] = kSearchUnderWay;
+    std::copy(state.pattern.begin(), state.pattern.end(), area.begin() + kStatePattern);
+    area[kStateMask] = static_cast<char>(state.mask);
+    PutNumber(area, kStateSlot, 2, static_cast<std::uint32_t>(state.slot));
+    PutNumber(area, kStateNext, 4, state.next);
+    area[kEntryAttribute] = static_cast<char>(entry.attribute);
+    area.replace(kEntryName, entry.name.size(), entry.name);
+    segment_.Write(transfer_offset_, area);
+    Succeed(registers);
+    return;
+  }
+  Fail(registers, kNoMoreFiles);
+}
+
+std::optional<std::string> HostDosServices::WorkingDirectory() const {
+  if (working_directory_) {
+    return working_directory_;
+  }
+  std::error_code error;
+  std::string cwd = std::filesystem::current_path(error).string();
+  if (error) {
+    return std::nullopt;
+  }
+  return cwd;
+}
+
+std::size_t HostDosServices::Relist(const std::string& host_directory,
+                                    std::vector<FoundEntry> entries) {
+  for (std::size_t slot = 0; slot < listings_.size(); ++slot) {
+    if (listings_[slot].host_directory == host_directory) {
+      listings_[slot].entries = std::move(entries);
+      return slot;
+    }
+  }
+  listings_.push_back({host_directory, std::move(entries)});
+  return listings_.size() - 1;
+}
+
+bool HostDosServices::TransferAreaUsable() const {
+  return transfer_segment_ == segment_.number() && segment_.Fits(transfer_offset_, kEntryLength);
+}
+
+}  // namespace zembrax

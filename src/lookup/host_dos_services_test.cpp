@@ -1,0 +1,221 @@
+#include "lookup/host_dos_services.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/child.h"
+#include "support/temp_dir.h"
+
+namespace zembrax {
+namespace {
+
+using testing::ChildLimits;
+using testing::RunInChild;
+using testing::TempDir;
+
+constexpr std::uint16_t kEveryAttribute = 0x00FF;
+
+void Call(SoftwareInterrupt& dos, RegisterBlock& registers, std::uint16_t ax) {
+  std::int16_t number = kDosInterrupt;
+  registers.ax = ax;
+  dos.Interrupt(number, registers, registers);
+}
+
+// Every entry a find over name delivers, "NAME:attribute" in hex each, then
+// "|" and the code in ax that ended the search.
+std::string FindAll(SoftwareInterrupt& dos, const std::string& name,
+                    std::uint16_t mask = kEveryAttribute) {
+  DataSegment& memory = dos.data_segment();
+  const DataSegment::Block area = memory.Place(std::string(127, ' '));
+  const DataSegment::Block text = memory.Place(name + '\0');
+  RegisterBlock registers;
+  registers.ds = memory.number();
+  registers.dx = area.offset();
+  Call(dos, registers, 0x1A00);
+  registers.cx = mask;
+  registers.dx = text.offset();
+  Call(dos, registers, 0x4E00);
+  std::string found;
+  for (int guard = 0; (registers.flags & kCarryFlag) == 0 && guard < 1000; ++guard) {
+    char attribute[8];
+    std::snprintf(attribute, sizeof attribute, "%02X",
+                  static_cast<unsigned char>(memory.Read(area.offset() + 21, 1)[0]));
+    found += memory.ReadTerminated(area.offset() + 30) + ":" + attribute + " ";
+    Call(dos, registers, 0x4F00);
+  }
+  return found + "|" + std::to_string(registers.ax);
+}
+
+// A directory with files, directories and names that are no 8.3 names.
+void MakeSample(const TempDir& dir) {
+  dir.Write("PROG.COM", "upper");
+  dir.Write("prog.com", "lower");  // the same DOS name: hidden behind PROG.COM
+  dir.Write("b.com", "");
+  dir.Write("readme", "");
+  dir.MakeDir("DIR.COM");
+  dir.Write("Sub/inner.com", "");
+  dir.Write("longname1.com", "");
+  dir.Write("two.dots.com", "");
+  dir.Write(".hidden", "");
+  dir.Write("PROG.", "");
+  dir.Write("tab\t.com", "");
+}
+
+TEST(HostDosServices, FindsWhatTheNameSelects) {
+  TempDir dir;
+  MakeSample(dir);
+  struct Case {
+    const char* name;
+    std::uint16_t mask;
+    const char* found;
+  } cases[] = {
+      // Host names in byte order; lower-case names come back upper case.
+      {"*.COM", kEveryAttribute, "DIR.COM:10 PROG.COM:20 B.COM:20 |18"},
+      {"*.*", kEveryAttribute, "DIR.COM:10 PROG.COM:20 SUB:10 B.COM:20 README:20 |18"},
+      {"*", kEveryAttribute, "SUB:10 README:20 |18"},
+      {"*.*", 0, "PROG.COM:20 B.COM:20 README:20 |18"},  // directories only when asked for
+      {"prog.com", kEveryAttribute, "PROG.COM:20 |18"},
+      {"C:PROG.COM", kEveryAttribute, "PROG.COM:20 |18"},
+      {"sub\\*.com", kEveryAttribute, "INNER.COM:20 |18"},
+      {"SUB/INNER.*", kEveryAttribute, "INNER.COM:20 |18"},
+      {"SUB\\..\\B.COM", kEveryAttribute, "B.COM:20 |18"},
+      {"SUB\\", kEveryAttribute, "|18"},
+      {"NOTHING.COM", kEveryAttribute, "|18"},
+      {"LONGNAME1.COM", kEveryAttribute, "|18"},  // cut to LONGNAME.COM, which is not there
+      {"TAB\t.COM", kEveryAttribute, "|18"},
+      {"", kEveryAttribute, "|18"},
+      {"MISSING\\*.COM", kEveryAttribute, "|3"},
+      {"PROG.COM\\*.*", kEveryAttribute, "|3"},  // a file is no directory
+      {"*\\INNER.COM", kEveryAttribute, "|3"},   // wildcards only in the last component
+      {"A:*.COM", kEveryAttribute, "|3"},        // no drive A
+  };
+  for (const auto& c : cases) {
+    HostDosServices dos(dir.path());
+    EXPECT_EQ(c.found, FindAll(dos, c.name, c.mask)) << c.name;
+  }
+}
+
+TEST(HostDosServices, RelativeNamesFollowTheProcessWorkingDirectory) {
+  TempDir dir;
+  dir.Write("sub/PROG.COM", "");
+  const int code = RunInChild([&] {
+    if (chdir((dir / "sub").c_str()) != 0) return 2;
+    HostDosServices dos;
+    return FindAll(dos, "*.COM") == "PROG.COM:20 |18" &&
+                   FindAll(dos, "..\\SUB\\*.COM") == "PROG.COM:20 |18"
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(0, code);
+}
+
+TEST(HostDosServices, MarksWhatTheUserMayNotWrite) {
+  TempDir dir;
+  dir.Write("LOCKED.COM", "");
+  dir.Write("OPEN.COM", "");
+  dir.MakeDir("KEEP.COM");
+  chmod((dir / "LOCKED.COM").c_str(), 0444);
+  chmod((dir / "KEEP.COM").c_str(), 0555);
+  chmod((dir / "OPEN.COM").c_str(), 0666);  // the files are root's: others must be let in
+  const std::string expected = "KEEP.COM:11 LOCKED.COM:21 OPEN.COM:20 |18";
+  const int code = RunInChild(
+      [&] {
+        HostDosServices dos(dir.path());
+        return FindAll(dos, "*.COM") == expected ? 0 : 1;
+      },
+      ChildLimits{.drop_root = true, .file_size_limit = {}});
+  EXPECT_EQ(0, code) << "without root rights the find should give " << expected;
+}
+
+TEST(HostDosServices, ADirectoryThatCannotBeListedIsAMissingPath) {
+  TempDir dir;
+  dir.Write("SHUT/PROG.COM", "");
+  chmod((dir / "SHUT").c_str(), 0);
+  const int code = RunInChild(
+      [&] {
+        HostDosServices dos(dir.path());
+        return FindAll(dos, "SHUT\\*.COM") == "|3" ? 0 : 1;
+      },
+      ChildLimits{.drop_root = true, .file_size_limit = {}});
+  EXPECT_EQ(0, code);
+}
+
+TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
+  TempDir dir;
+  dir.Write("A1.COM", "");
+  dir.Write("A2.COM", "");
+  dir.Write("sub/B1.COM", "");
+  dir.Write("sub/B2.COM", "");
+  HostDosServices dos(dir.path());
+  DataSegment& memory = dos.data_segment();
+  const DataSegment::Block first_area = memory.Place(std::string(127, ' '));
+  const DataSegment::Block second_area = memory.Place(std::string(127, ' '));
+  const DataSegment::Block first_name = memory.Place(std::string("A*.COM\0", 7));
+  const DataSegment::Block second_name = memory.Place(std::string("SUB\\B*.COM\0", 11));
+  RegisterBlock registers;
+  registers.ds = memory.number();
+  registers.cx = kEveryAttribute;
+  const auto use_area = [&](const DataSegment::Block& area) {
+    registers.dx = area.offset();
+    Call(dos, registers, 0x1A00);
+  };
+  const auto found_in = [&](const DataSegment::Block& area) {
+    return (registers.flags & kCarryFlag) != 0 ? "error " + std::to_string(registers.ax)
+                                               : memory.ReadTerminated(area.offset() + 30);
+  };
+
+  use_area(first_area);
+  registers.dx = first_name.offset();
+  Call(dos, registers, 0x4E00);
+  EXPECT_EQ("A1.COM", found_in(first_area));
+  use_area(second_area);
+  registers.dx = second_name.offset();
+  Call(dos, registers, 0x4E00);
+  EXPECT_EQ("B1.COM", found_in(second_area));
+  use_area(first_area);
+  Call(dos, registers, 0x4F00);
+  EXPECT_EQ("A2.COM", found_in(first_area));
+  use_area(second_area);
+  Call(dos, registers, 0x4F00);
+  EXPECT_EQ("B2.COM", found_in(second_area));
+  Call(dos, registers, 0x4F00);
+  EXPECT_EQ("error 18", found_in(second_area));
+  Call(dos, registers, 0x4F00);
+  EXPECT_EQ("error 18", found_in(second_area)) << "the end stays the end";
+}
+
+TEST(HostDosServices, AnswersCallsItDoesNotServe) {
+  TempDir dir;
+  HostDosServices dos(dir.path());
+  struct Case {
+    const char* what;
+    std::int16_t number;
+    std::uint16_t ax;
+    std::uint16_t ds;
+    std::uint16_t expected_ax;
+  } cases[] = {
+      {"another interrupt", 0x10, 0x4E00, HostDosServices::kDataSegmentNumber, 1},
+      {"another DOS function", 0x21, 0x3D00, HostDosServices::kDataSegmentNumber, 1},
+      {"find next with nothing begun", 0x21, 0x4F00, HostDosServices::kDataSegmentNumber, 18},
+      {"a name outside the data segment", 0x21, 0x4E00, 0x2000, 9},
+  };
+  for (const auto& c : cases) {
+    RegisterBlock in;
+    in.ax = c.ax;
+    in.bx = 0x1234;
+    in.ds = c.ds;
+    RegisterBlock out;
+    std::int16_t number = c.number;
+    dos.Interrupt(number, in, out);
+    EXPECT_EQ(c.expected_ax, out.ax) << c.what;
+    EXPECT_NE(0, out.flags & kCarryFlag) << c.what;
+    EXPECT_EQ(0x1234, out.bx) << c.what << ": registers the call does not use keep their values";
+  }
+}
+
+}  // namespace
+}  // namespace zembrax
