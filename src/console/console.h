@@ -41,7 +41,8 @@ class Console {
                    std::optional<int> stop_line = std::nullopt);
   // Sets the rows in which line ends scroll; cursor to column 1 of the top row. Fails with 5.
   void SetTextWindow(int top, int bottom);
-  // Never blocks: "" when no key waits, else one character or "\0" and a scan code.
+  // "" when no key waits, else one character or "\0" and a scan code; never
+  // blocks on a keyboard, waits for the next byte of redirected input.
   std::string PollKey();
   // Waits without spinning until PollKey may have a key to give.
   void WaitForKey();

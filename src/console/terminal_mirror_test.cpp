@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "console/console.h"
+#include "console/scripted_keys.h"
 
 namespace zembrax {
 namespace {
@@ -48,6 +52,107 @@ TEST(CursorStyle, ThinCursorsAreUnderlinesTallOnesBlocks) {
                                          {4, 7, 1},
                                          {12, 2, 1}}) {
     EXPECT_EQ(c.style, CursorStyle(c.start, c.stop)) << c.start << "-" << c.stop;
+  }
+}
+
+}  // namespace
+}  // namespace zembrax
+
+namespace zembrax {
+namespace {
+
+// Counts the writes and keeps the bytes.
+class CountingSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override {
+    ++writes;
+    text += bytes;
+  }
+  int writes = 0;
+  std::string text;
+};
+
+// The bytes with every sequence the mirror may send taken out.
+std::string WithoutSequences(const std::string& bytes) {
+  std::string plain;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') {
+      plain += bytes[i];
+      continue;
+    }
+    if (i + 1 < bytes.size() && bytes[i + 1] == 'D') {
+      ++i;
+      continue;
+    }
+    EXPECT_EQ('[', bytes.at(i + 1)) << "unexpected sequence at " << i;
+    i += 2;
+    while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) {
+      ++i;
+    }
+  }
+  return plain;
+}
+
+TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "single bytes");
+    CountingSink sink;
+    TerminalMirror mirror(sink, {.block_top = 1, .rows = 25, .columns = 80, .utf8 = utf8});
+    ScriptedKeys keys{};
+    Console console(keys, &mirror);
+    EXPECT_EQ(1, sink.writes) << "autowrap off at the start";
+    std::string all_bytes;
+    for (int byte = 1; byte < 256; ++byte) {
+      all_bytes += static_cast<char>(byte);
+    }
+    console.SetTextWindow(1, 25);
+    console.PrintLine(all_bytes);  // wraps, four rows
+    for (int i = 0; i < 30; ++i) {
+      console.PrintLine(all_bytes.substr(i, 10));  // scrolls
+    }
+    console.PlaceCursor(3, 4, 1, 11, 12);
+    EXPECT_EQ(1 + 33, sink.writes);
+    for (const char c : WithoutSequences(sink.text)) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "control byte " << int{byte};
+    }
+  }
+}
+
+TEST(TerminalMirror, SingleByteLocaleShowsControlsAsQuestionMarks) {
+  StringSink sink;
+  TerminalMirror mirror(sink, {.block_top = 1, .rows = 25, .columns = 80, .utf8 = false});
+  ScriptedKeys keys{};
+  Console console(keys, &mirror);
+  console.PrintText(std::string("a\x01\x1b\x7f\x82z"));
+  EXPECT_EQ("a???\x82z", WithoutSequences(sink.text()));
+}
+
+TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
+  struct Case {
+    const char* name;
+    std::string printed;  // on screen row 5, from column 1
+    int block_top;
+    std::string position;  // the cursor position in the farewell
+    bool new_line;
+  };
+  const std::vector<Case> cases = {
+      {"nothing printed on the row", "", 1, "\x1b[5;1H", false},
+      {"text on the row", "abc", 1, "\x1b[5;1H", true},
+      {"wrap pending", std::string(80, 'x'), 1, "\x1b[5;1H", true},
+      {"block further down", "abc", 11, "\x1b[15;1H", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink sink;
+    TerminalMirror mirror(sink, {.block_top = c.block_top, .rows = 40, .columns = 80});
+    ScriptedKeys keys{};
+    Console console(keys, &mirror);
+    console.PlaceCursor(5, 1, 1, 0, 7);
+    console.PrintText(c.printed);
+    const std::string farewell = mirror.Farewell(console.model());
+    EXPECT_NE(std::string::npos, farewell.find(c.position));
+    EXPECT_EQ(c.new_line, farewell.ends_with("\r\n"));
   }
 }
 
