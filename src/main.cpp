@@ -1,1 +1,20 @@
-int main() { return 0; }
+// zembrax: appends the bytes of a DOS .COM program to a BASIC source file
+// as DATA lines.
+#include "channels/channels.h"
+#include "channels/posix_file_host.h"
+#include "console/host_console.h"
+#include "lookup/fsearch.h"
+#include "lookup/host_dos_services.h"
+#include "run/command_line.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  const std::string command_line = zembrax::CommandLineText(argc, argv);
+  zembrax::HostConsole host;
+  zembrax::PosixFileHost files;
+  zembrax::Channels channels(files);
+  zembrax::HostDosServices dos;
+  zembrax::DirectorySearch search(dos);
+  zembrax::Run(command_line, host.console(), channels, search);
+  return 0;
+}

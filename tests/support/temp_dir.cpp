@@ -14,7 +14,8 @@ namespace zembrax::testing {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "zembrax-XXXXXX").string();
+  // An 8.3 name, so that tests can also reach the folder by its absolute DOS name.
+  std::string pattern = (fs::temp_directory_path() / "zbXXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
   path_ = pattern;
   // Children that drop root rights must still reach it.

@@ -1,0 +1,160 @@
+#include "run/run.h"
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "channels/channels.h"
+#include "channels/error_table.h"
+#include "channels/failure.h"
+#include "console/console.h"
+#include "datalines/convert.h"
+#include "kread/kread.h"
+#include "lookup/chkcom.h"
+#include "lookup/fsearch.h"
+#include "run/command_line.h"
+#include "run/scrinit.h"
+#include "run/screens.h"
+#include "run/traps.h"
+#include "text/dos_text.h"
+
+namespace zembrax {
+namespace {
+
+constexpr int kFirstChannel = 1;   // the pre-check's output, then the input
+constexpr int kOutputChannel = 2;  // the output during the conversion
+
+class RunFlow {
+ public:
+  RunFlow(const std::string& command_line, Console& console, Channels& channels,
+          DirectorySearch& search)
+      : command_line_(command_line), console_(console), channels_(channels), search_(search) {}
+
+  void Execute() {
+    traps_.Arm(Trap::kInitial);
+    try {
+      Steps();
+    } catch (const Failure& failure) {
+      if (traps_.Trapping()) traps_.Report(failure.number(), stage_, console_);
+    } catch (const std::bad_alloc&) {
+      if (traps_.Trapping()) traps_.Report(kOutOfMemory, stage_, console_);
+    } catch (const EndOfInput&) {
+      // Input ran out at a prompt: the run ends as it does normally.
+    }
+    EndOfRun();
+  }
+
+ private:
+  // Returns early wherever the run ends by its own message or the help text.
+  void Steps() {
+    SCRINIT(console_);
+    PrintBanner(console_);
+    if (command_line_.find('?') != std::string::npos) {
+      PrintHelp(console_);
+      return;
+    }
+    const bool names_settled =
+        command_line_.empty() ? NamesFromPrompts() : NamesFromCommandLine();
+    if (!names_settled) return;
+    PreCheckOutput();
+    Convert();
+  }
+
+  bool NamesFromPrompts() {
+    std::int16_t input_length_limit = 65;
+    if (!KREAD(".COM file:", input_name_, input_length_limit, console_)) return false;
+    if (!CHKCOM(input_name_, base_name_, console_, search_)) return false;
+    auto output_length_limit = static_cast<std::int16_t>(59 - base_name_.size());
+    if (!KREAD(".BAS file[" + base_name_ + ".BAS]:", output_name_, output_length_limit,
+               console_)) {
+      return false;
+    }
+    if (TrimBlanks(output_name_).empty()) output_name_ = base_name_ + ".BAS";
+    return true;
+  }
+
+  bool NamesFromCommandLine() {
+    input_name_ = command_line_;
+    const auto blank = command_line_.find(' ');
+    if (blank != std::string::npos) {
+      input_name_ = TrimBlanks(command_line_.substr(0, blank));
+      output_name_ = TrimBlanks(command_line_.substr(blank));
+      return CHKCOM(input_name_, base_name_, console_, search_);
+    }
+    if (!CHKCOM(input_name_, base_name_, console_, search_)) return false;
+    output_name_ = base_name_ + ".BAS";
+    return true;
+  }
+
+  // Makes sure the output can be opened for appending before anything is
+  // read; a missing output file is created empty here.
+  void PreCheckOutput() {
+    traps_.Arm(Trap::kPreCheck);
+    channels_.OpenAppend(output_name_, kFirstChannel);
+    channels_.CloseChannel(kFirstChannel);
+    traps_.Arm(Trap::kStaged);
+  }
+
+  void Convert() {
+    console_.PrintLine("translating in file " + output_name_ + "...");
+    console_.PrintLine("");
+    item_counter_ = 0;
+
+    stage_ = 1;
+    // The directory search left a zero byte behind the name.
+    if (input_name_.find('\0') != std::string::npos) input_name_.pop_back();
+    channels_.OpenBinary(input_name_, kFirstChannel);
+    input_length_ = channels_.LengthOf(kFirstChannel);
+
+    stage_ = 2;
+    channels_.OpenAppend(output_name_, kOutputChannel);
+
+    stage_ = 3;
+    CONVERT(channels_, item_counter_);
+
+    stage_ = 4;
+    channels_.CloseChannel(kOutputChannel);
+
+    stage_ = 5;
+    channels_.CloseChannel(kFirstChannel);
+
+    console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) +
+                       ").");
+  }
+
+  // The one way every run ends: no trap any more, every channel closed with
+  // its buffered output written first.
+  void EndOfRun() {
+    traps_.StopTrapping();
+    try {
+      channels_.CloseAll();
+    } catch (const Failure& failure) {
+      // No trap covers this; still say what was lost rather than end silently.
+      console_.PrintLine("error by closing files !");
+      console_.PrintText("ecode:");
+      console_.PrintNumber(static_cast<std::int16_t>(failure.number()));
+    }
+  }
+
+  const std::string command_line_;
+  Console& console_;
+  Channels& channels_;
+  DirectorySearch& search_;
+  FailureTraps traps_;
+
+  std::string input_name_;
+  std::string base_name_;
+  std::string output_name_;
+  std::int16_t stage_ = 0;
+  std::int32_t input_length_ = 0;
+  std::int16_t item_counter_ = 0;
+};
+
+}  // namespace
+
+void Run(const std::string& command_line_text, Console& console, Channels& channels,
+         DirectorySearch& search) {
+  RunFlow(ReadCommandLine(command_line_text), console, channels, search).Execute();
+}
+
+}  // namespace zembrax

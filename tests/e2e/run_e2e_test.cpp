@@ -1,0 +1,244 @@
+// Whole runs of the built program with its output redirected: the entire
+// output, byte for byte, and every file left on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/temp_dir.h"
+
+namespace zembrax {
+namespace {
+
+using testing::ChildLimits;
+using testing::RunProgram;
+using testing::TempDir;
+
+const std::string kBanner =
+    "ZEMBRAX Converter, Version 2.1\r\n"
+    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.\r\n"
+    "\r\n";
+
+const std::string kHelp =
+    "syntax: ZEMBRAX [.COM file] [.BAS file]\r\n"
+    "info:   This converter translates .COM files into basic formated data lines.\r\n"
+    "        You can append this lines on exsiting Quick Basic files or put it in\r\n"
+    "        a new file.\r\n"
+    "        For more help look command CALL ABSOLUTE in the QBasic Help.\r\n";
+
+// Bytes 0, 1, 2, ... cut to 8 bits: every value is visible in the output.
+std::string Counting(std::size_t length) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+// The DATA lines for bytes, built the plain way: chunks of twenty items.
+std::string ExpectedData(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string lines;
+  for (std::size_t first = 0; first < bytes.size(); first += 20) {
+    lines += "DATA ";
+    for (std::size_t i = first; i < std::min(bytes.size(), first + 20); ++i) {
+      const auto value = static_cast<unsigned char>(bytes[i]);
+      if (i != first) lines += ',';
+      lines += {'&', 'H', kDigits[value >> 4], kDigits[value & 15]};
+    }
+    lines += "\r\n";
+  }
+  return lines;
+}
+
+std::string Progress(const std::string& output_name) {
+  return "translating in file " + output_name + "...\r\n\r\n";
+}
+
+std::string Report(std::size_t length) {
+  return "data transfer correct terminated (" + std::to_string(length) + ").\r\n";
+}
+
+// A greeting program of 25 bytes: mov ah,9 / mov dx,010Ch / int 21h /
+// mov ax,4C00h / int 21h, then its text.
+const std::string kProg25("\xB4\x09\xBA\x0C\x01\xCD\x21\xB8\x00\x4C\xCD\x21Hi there!!\r\n$", 25);
+
+// A host path written the DOS way, with backslashes.
+std::string DosSpelling(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+struct RunCase {
+  const char* situation;
+  std::function<void(const TempDir&)> prepare;
+  std::vector<std::string> arguments;
+  std::function<std::string(const TempDir&)> expected_output;  // after the banner
+  // Checks on the files left behind; the listing is of the whole folder.
+  std::function<void(const TempDir&)> check_disk;
+  ChildLimits limits = {};
+};
+
+void WriteProg(const TempDir& dir) { dir.Write("PROG.COM", kProg25); }
+
+std::string ConvertedProg(const std::string& output_name) {
+  return Progress(output_name) + Report(25);
+}
+
+const RunCase kRunCases[] = {
+    {"help for /?", WriteProg, {"/?"}, [](auto&) { return kHelp; },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"help for any ? on the line", WriteProg, {"PROG?", "OUT"}, [](auto&) { return kHelp; },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"one name: the default output", WriteProg, {"prog"},
+     [](auto&) { return ConvertedProg("PROG.BAS"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("PROG.BAS PROG.COM", dir.Listing());
+       EXPECT_EQ(
+           "DATA &HB4,&H09,&HBA,&H0C,&H01,&HCD,&H21,&HB8,&H00,&H4C,&HCD,&H21,&H48,&H69,&H20,"
+           "&H74,&H68,&H65,&H72,&H65\r\nDATA &H21,&H21,&H0D,&H0A,&H24\r\n",
+           dir.Read("PROG.BAS"));
+       EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
+     }},
+    {"two names: the output has no extension added", WriteProg, {"prog", "out"},
+     [](auto&) { return ConvertedProg("OUT"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("OUT PROG.COM", dir.Listing());
+       EXPECT_EQ(ExpectedData(kProg25), dir.Read("OUT"));
+     }},
+    {"blanks between the names dropped, an absolute output found case-insensitively",
+     WriteProg, {"prog", "", "", "c:PLACEHOLDER\\out.txt"},
+     [](const TempDir& dir) {
+       std::string dos = DosSpelling(dir.path());
+       std::transform(dos.begin(), dos.end(), dos.begin(), ::toupper);
+       return ConvertedProg("C:" + dos + "\\OUT.TXT");
+     },
+     [](const TempDir& dir) { EXPECT_EQ(ExpectedData(kProg25), dir.Read("OUT.TXT")); }},
+    {"a subdirectory given in lower case", [](auto& dir) { dir.Write("sub/prog.com", kProg25); },
+     {"sub\\prog"}, [](auto&) { return ConvertedProg("SUB\\PROG.BAS"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("sub", dir.Listing());
+       EXPECT_EQ("PROG.BAS prog.com", dir.Listing("sub"));
+       EXPECT_EQ(ExpectedData(kProg25), dir.Read("sub/PROG.BAS"));
+     }},
+    {"an input stored in lower case is read, not created again",
+     [](auto& dir) { dir.Write("prog.com", kProg25); }, {"PROG.COM"},
+     [](auto&) { return ConvertedProg("PROG.BAS"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("PROG.BAS prog.com", dir.Listing());
+       EXPECT_EQ(ExpectedData(kProg25), dir.Read("PROG.BAS"));
+     }},
+    {"an empty input gives no DATA line", [](auto& dir) { dir.Write("EMPTY.COM", ""); },
+     {"empty"}, [](auto&) { return Progress("EMPTY.BAS") + Report(0); },
+     [](const TempDir& dir) { EXPECT_EQ("", dir.Read("EMPTY.BAS")); }},
+    {"a trailing blank leaves the output name empty", WriteProg, {"prog", ""},
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"the output names the input", WriteProg, {"prog", "prog.com"},
+     [](auto&) { return Progress("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
+     [](const TempDir& dir) {
+       EXPECT_EQ("PROG.COM", dir.Listing());
+       EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
+     }},
+    {"a wildcard input matching one file, with an output name",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("OTHER.EXE", "x");
+     },
+     {"p*.com", "out.bas"},
+     [](auto&) { return Progress("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](const TempDir& dir) {
+       EXPECT_EQ("OTHER.EXE OUT.BAS PROG.COM", dir.Listing());
+       EXPECT_EQ("", dir.Read("OUT.BAS"));
+     }},
+    {"a wildcard input matching one file, alone", WriteProg, {"p*.com"},
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"an output in a missing directory", WriteProg, {"prog", "nodir\\out.bas"},
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"a read-only output",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("PROG.BAS", "10 REM kept\r\n");
+       chmod((dir / "PROG.BAS").c_str(), 0444);
+     },
+     {"prog"}, [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("10 REM kept\r\n", dir.Read("PROG.BAS")); },
+     {.drop_root = true}},
+    {"a name of nine characters leaves the base name empty",
+     [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); }, {"program12"},
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROGRAM1.COM", dir.Listing()); }},
+    {"a name matching nothing", WriteProg, {"nothing"},
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"a wildcard matching two files",
+     [](auto& dir) {
+       dir.Write("PA.COM", "a");
+       dir.Write("PB.COM", "b");
+     },
+     {"p*.com", "out.bas"}, [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PA.COM PB.COM", dir.Listing()); }},
+    {"a name matching only a directory", [](auto& dir) { dir.MakeDir("PROG.COM"); }, {"prog"},
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"a wildcard matching a file and a directory",
+     [](auto& dir) {
+       dir.MakeDir("PDIR.COM");
+       WriteProg(dir);
+     },
+     {"p*.com", "out.bas"},
+     [](auto&) { return Progress("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
+    {"the disk fills up during the transfer",
+     [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); }, {"big"},
+     [](auto&) { return Progress("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
+     [](const TempDir& dir) {
+       // Two whole buffers went out; the third did not fit and is lost.
+       EXPECT_EQ(ExpectedData(Counting(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
+       EXPECT_EQ(Counting(2000), dir.Read("BIG.COM"));
+     },
+     {.file_size_limit = 1024}},
+    {"the disk fills up when the output is closed",
+     [](auto& dir) { dir.Write("SMALL.COM", Counting(100)); }, {"small"},
+     [](auto&) {
+       return Progress("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n";
+     },
+     [](const TempDir& dir) {
+       // 530 bytes of DATA lines: the full buffer fits, the last 18 bytes do not.
+       EXPECT_EQ(ExpectedData(Counting(100)).substr(0, 512), dir.Read("SMALL.BAS"));
+     },
+     {.file_size_limit = 512}},
+};
+
+class RunE2e : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunE2e, OutputAndFilesLeft) {
+  const RunCase& c = GetParam();
+  TempDir dir;
+  c.prepare(dir);
+  std::vector<std::string> arguments = c.arguments;
+  for (auto& argument : arguments) {
+    const auto at = argument.find("PLACEHOLDER");
+    if (at != std::string::npos) argument.replace(at, 11, DosSpelling(dir.path()));
+  }
+  const auto result = RunProgram(ZEMBRAX_BINARY, arguments, dir.path(), "", c.limits);
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(kBanner + c.expected_output(dir), result.output);
+  c.check_disk(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
+                         [](const auto& info) {
+                           std::string name = info.param.situation;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace zembrax
