@@ -112,8 +112,12 @@ TEST(Chkcom, GoesOnOnlyWhenExactlyOneEntryMatches) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    for (const char* file : c.files) dir.Write(file, "");
-    for (const char* directory : c.directories) dir.MakeDir(directory);
+    for (const char* file : c.files) {
+      dir.Write(file, "");
+    }
+    for (const char* directory : c.directories) {
+      dir.MakeDir(directory);
+    }
     const Outcome outcome = Check(dir.path(), "*.com");
     EXPECT_EQ(c.goes_on, outcome.goes_on) << c.what;
     EXPECT_EQ(c.goes_on ? "" : kNotFound, outcome.first_row) << c.what;

@@ -52,8 +52,12 @@ TEST(DirectorySearch, CountsMatchingEntriesOfARealDirectory) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    for (const char* file : c.files) dir.Write(file, "x");
-    for (const char* directory : c.directories) dir.MakeDir(directory);
+    for (const char* file : c.files) {
+      dir.Write(file, "x");
+    }
+    for (const char* directory : c.directories) {
+      dir.MakeDir(directory);
+    }
     EXPECT_EQ(c.count, CountIn(dir.path(), c.name)) << c.what;
   }
 }
@@ -65,7 +69,9 @@ TEST(DirectorySearch, CountsUpToOneHundredAndOneMore) {
   } cases[] = {{99, 99}, {100, 100}, {101, 101}, {150, 101}};
   for (const auto& c : cases) {
     TempDir dir;
-    for (int i = 0; i < c.files; ++i) dir.Write("F" + std::to_string(i) + ".COM", "");
+    for (int i = 0; i < c.files; ++i) {
+      dir.Write("F" + std::to_string(i) + ".COM", "");
+    }
     dir.MakeDir("SUB.COM");
     EXPECT_EQ(c.count, CountIn(dir.path(), "*.COM")) << c.files << " files";
   }
@@ -183,7 +189,9 @@ TEST(DirectorySearch, HandsDosTheTransferAreaAndTheZeroTerminatedName) {
 
   const auto& calls = dos.calls();
   ASSERT_EQ(4u, calls.size());
-  for (const auto& call : calls) EXPECT_EQ(0x21, call.number);
+  for (const auto& call : calls) {
+    EXPECT_EQ(0x21, call.number);
+  }
   const std::uint16_t ds = dos.data_segment().number();
 
   EXPECT_EQ(0x1A00, calls[0].in.ax);

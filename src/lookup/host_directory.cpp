@@ -85,7 +85,10 @@ std::optional<std::vector<FoundEntry>> ListShortEntries(const std::string& host_
     if (!spelled.insert(name).second) {
       continue;
     }
-    const auto attribute = AttributeOf(host_directory + "/" + host_name);
+    std::string host_path = host_directory;
+    host_path += '/';
+    host_path += host_name;
+    const auto attribute = AttributeOf(host_path);
     if (attribute) {
       entries.push_back({std::move(name), *attribute});
     }

@@ -93,10 +93,9 @@ HostDosServices::HostDosServices(std::string working_directory)
 
 void HostDosServices::Interrupt(std::int16_t& number, RegisterBlock& in, RegisterBlock& out) {
   RegisterBlock registers = in;
-  const auto function = static_cast<std::uint8_t>(registers.ax >> 8);
-  if (number != kDosInterrupt) {
-    Fail(registers, kInvalidFunction);
-  } else if (function == kSetTransferArea) {
+  // Only the DOS function call is served, and of it only the find calls.
+  const int function = number == kDosInterrupt ? registers.ax >> 8 : -1;
+  if (function == kSetTransferArea) {
     transfer_segment_ = registers.ds;
     transfer_offset_ = registers.dx;
   } else if (function == kFindFirst) {

@@ -103,7 +103,9 @@ TEST(HostDosServices, RelativeNamesFollowTheProcessWorkingDirectory) {
   TempDir dir;
   dir.Write("sub/PROG.COM", "");
   const int code = RunInChild([&] {
-    if (chdir((dir / "sub").c_str()) != 0) return 2;
+    if (chdir((dir / "sub").c_str()) != 0) {
+      return 2;
+    }
     HostDosServices dos;
     return FindAll(dos, "*.COM") == "PROG.COM:20 |18" &&
                    FindAll(dos, "..\\SUB\\*.COM") == "PROG.COM:20 |18"
