@@ -113,10 +113,10 @@ ScreenLines TmuxSession::Screen() const {
 }
 
 PaneState TmuxSession::State() const {
-  std::istringstream text(
-      Tmux({"display-message", "-p", "-t", "0",
-            "#{cursor_x} #{cursor_y} #{cursor_flag} #{wrap_flag} #{scroll_region_upper} "
-            "#{scroll_region_lower}"}));
+  const std::string format =
+      "#{cursor_x} #{cursor_y} #{cursor_flag} #{wrap_flag} #{scroll_region_upper} "
+      "#{scroll_region_lower}";
+  std::istringstream text(Tmux({"display-message", "-p", "-t", "0", format}));
   PaneState state;
   int visible = 0;
   int wrap = 0;

@@ -146,7 +146,8 @@ void Step(Console& console, const std::string& step, const std::string& dump_pat
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The "throw" step lets an exception escape on purpose.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (argc < 2) {
     return 2;
   }
