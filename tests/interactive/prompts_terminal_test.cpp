@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "example_program.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace zembrax::testing {
+namespace {
+
+// The banner takes rows 1 to 3 of a fresh terminal; the prompts follow.
+constexpr int kFirstPromptRow = 4;
+constexpr int kSecondPromptRow = 5;
+
+// The converter started without a command line on an 80x25 terminal in dir.
+class Prompts {
+ public:
+  explicit Prompts(const TempDir& dir)
+      : tmux_(80, 25, dir.path(), std::string("'") + ZEMBRAX_BINARY + "'") {}
+
+  // Waits until the screen row (1-based) reads text; fails the test if it never does.
+  void ExpectRow(int row, const std::string& text) const {
+    ScreenLines last;
+    const bool shown = tmux_.WaitFor([&](const ScreenLines& lines) {
+      last = lines;
+      return static_cast<int>(lines.size()) >= row && lines[row - 1] == text;
+    });
+    EXPECT_TRUE(shown) << "row " << row << " never read \"" << text << "\":\n" << Show(last);
+  }
+
+  // The screen once a row holding text has appeared, or as it stood when none did.
+  ScreenLines ScreenWith(const std::string& text) const {
+    ScreenLines last;
+    const bool shown = tmux_.WaitFor([&](const ScreenLines& lines) {
+      last = lines;
+      for (const auto& line : lines) {
+        if (line == text) {
+          return true;
+        }
+      }
+      return false;
+    });
+    EXPECT_TRUE(shown) << "no row read \"" << text << "\":\n" << Show(last);
+    return last;
+  }
+
+  // Where the field's cursor stands (0-based, as tmux counts), visible or not.
+  void ExpectCursor(int x, int y) const {
+    const PaneState state = tmux_.State();
+    EXPECT_EQ(x, state.cursor_x);
+    EXPECT_EQ(y, state.cursor_y);
+    EXPECT_TRUE(state.cursor_visible);
+  }
+
+  void Keys(const std::vector<std::string>& keys) const { tmux_.SendKeys(keys); }
+  void Text(const std::string& text) const { tmux_.SendText(text); }
+  std::optional<int> Exit() const { return tmux_.WaitForExit(); }
+
+ private:
+  TmuxSession tmux_;
+};
+
+bool Holds(const ScreenLines& lines, const std::string& start) {
+  for (const auto& line : lines) {
+    if (line.rfind(start, 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(TerminalPrompts, EditingKeysAtBothPromptsThenTheDefaultName) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const Prompts run(dir);
+  run.ExpectRow(kFirstPromptRow, ".COM file:");
+  run.ExpectCursor(10, kFirstPromptRow - 1);
+
+  run.Text("junk");
+  run.ExpectRow(kFirstPromptRow, ".COM file:junk");
+  // Escape goes alone: a key right behind it would read as Alt with that key.
+  run.Keys({"Escape"});
+  run.ExpectRow(kFirstPromptRow, ".COM file:");
+  run.ExpectCursor(10, kFirstPromptRow - 1);
+
+  run.Text("pog");
+  run.Keys({"Left", "Left"});
+  run.Text("r");
+  run.ExpectRow(kFirstPromptRow, ".COM file:prog");
+  run.ExpectCursor(12, kFirstPromptRow - 1);
+
+  run.Keys({"Home"});
+  run.Text("x");
+  run.ExpectRow(kFirstPromptRow, ".COM file:xprog");
+  run.Keys({"Home", "DC"});
+  run.ExpectRow(kFirstPromptRow, ".COM file:prog");
+  run.ExpectCursor(10, kFirstPromptRow - 1);
+
+  run.Keys({"End"});
+  run.Text("zz");
+  run.ExpectRow(kFirstPromptRow, ".COM file:progzz");
+  run.Keys({"BSpace", "BSpace"});
+  run.ExpectRow(kFirstPromptRow, ".COM file:prog");
+  run.ExpectCursor(14, kFirstPromptRow - 1);
+  // Ignored keys: had Tab gone into the name, the search would find nothing.
+  run.Keys({"Tab", "Up", "Enter"});
+
+  run.ExpectRow(kSecondPromptRow, ".BAS file[PROG.BAS]:");
+  run.ExpectCursor(20, kSecondPromptRow - 1);
+  // Moving the cursor alone types nothing, so the default is taken.
+  run.Keys({"Right", "Right", "Left"});
+  run.ExpectCursor(21, kSecondPromptRow - 1);
+  run.Keys({"Enter"});
+
+  const ScreenLines screen = run.ScreenWith("data transfer correct terminated (32).");
+  EXPECT_TRUE(Holds(screen, "translating in file PROG.BAS...")) << Show(screen);
+  EXPECT_EQ(0, run.Exit());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
+TEST(TerminalPrompts, AnswerAtTheSecondPromptIsUsedAsTyped) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  dir.Write("Out.Bas", "10 REM\r\n");
+  const Prompts run(dir);
+  run.ExpectRow(kFirstPromptRow, ".COM file:");
+  run.Text("prog");
+  run.Keys({"Enter"});
+  run.ExpectRow(kSecondPromptRow, ".BAS file[PROG.BAS]:");
+  run.Text("out.bas");
+  run.Keys({"Enter"});
+
+  const ScreenLines screen = run.ScreenWith("data transfer correct terminated (32).");
+  EXPECT_TRUE(Holds(screen, "translating in file out.bas...")) << Show(screen);
+  EXPECT_EQ(0, run.Exit());
+  EXPECT_EQ("Out.Bas PROG.COM", dir.Listing()) << "the existing file is found whatever its case";
+  EXPECT_EQ("10 REM\r\n" + ExampleDataLines(), dir.Read("Out.Bas"));
+}
+
+TEST(TerminalPrompts, FirstAnswerThatFindsNoProgramEndsTheRun) {
+  struct Case {
+    const char* answer;
+    const char* message;
+  };
+  for (const auto& c : std::vector<Case>{{"", "no .COM file !"},
+                                         {"   ", "no .COM file !"},
+                                         {"nothing", ".COM File not found !"},
+                                         {"*", ".COM File not found !"}}) {
+    SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    dir.Write("OTHER.COM", "x");
+    const Prompts run(dir);
+    run.ExpectRow(kFirstPromptRow, ".COM file:");
+    run.Text(c.answer);
+    run.Keys({"Enter"});
+    const ScreenLines screen = run.ScreenWith(c.message);
+    EXPECT_EQ(0, run.Exit());
+    EXPECT_FALSE(Holds(screen, ".BAS file[")) << Show(screen);
+    EXPECT_EQ("OTHER.COM PROG.COM", dir.Listing());
+  }
+}
+
+TEST(TerminalPrompts, EmptyBaseNameLeavesTheDefaultBare) {
+  TempDir dir;
+  dir.Write("SUBDIR/PROG.COM", ExampleProgram());
+  const Prompts run(dir);
+  run.ExpectRow(kFirstPromptRow, ".COM file:");
+  // Eleven bytes without a dot: the base name stays empty.
+  run.Text("subdir\\prog");
+  run.Keys({"Enter"});
+  run.ExpectRow(kSecondPromptRow, ".BAS file[.BAS]:");
+  run.ExpectCursor(16, kSecondPromptRow - 1);
+  run.Text("out");
+  run.Keys({"Enter"});
+
+  run.ScreenWith("data transfer correct terminated (32).");
+  EXPECT_EQ(0, run.Exit());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("OUT"));
+}
+
+}  // namespace
+}  // namespace zembrax::testing
