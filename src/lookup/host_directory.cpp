@@ -32,7 +32,8 @@ bool IsShortName(const std::string& host_name) {
   }
 }
 
-// None when the entry has gone or is a link that leads nowhere.
+}  // namespace
+
 std::optional<std::uint8_t> AttributeOf(const std::string& host_path) {
   struct stat status {};
   if (stat(host_path.c_str(), &status) != 0) {
@@ -44,8 +45,6 @@ std::optional<std::uint8_t> AttributeOf(const std::string& host_path) {
   }
   return attribute;
 }
-
-}  // namespace
 
 std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
                                            const std::string& host_cwd) {
@@ -62,7 +61,7 @@ std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
   return host_path;
 }
 
-std::optional<std::vector<FoundEntry>> ListShortEntries(const std::string& host_directory) {
+std::optional<std::vector<ShortEntry>> ListShortEntries(const std::string& host_directory) {
   std::error_code error;
   std::vector<std::string> host_names;
   for (fs::directory_iterator it(host_directory, error), end; it != end; it.increment(error)) {
@@ -76,21 +75,14 @@ std::optional<std::vector<FoundEntry>> ListShortEntries(const std::string& host_
   }
   std::sort(host_names.begin(), host_names.end());
 
-  // A later spelling of a name is hidden even when the first one cannot be
-  // examined, as the channel layer would take the first one too.
+  // A later spelling of a name stays hidden, as the channel layer takes the
+  // first one.
   std::unordered_set<std::string> spelled;
-  std::vector<FoundEntry> entries;
-  for (const std::string& host_name : host_names) {
+  std::vector<ShortEntry> entries;
+  for (std::string& host_name : host_names) {
     std::string name = UpperCase(host_name);
-    if (!spelled.insert(name).second) {
-      continue;
-    }
-    std::string host_path = host_directory;
-    host_path += '/';
-    host_path += host_name;
-    const auto attribute = AttributeOf(host_path);
-    if (attribute) {
-      entries.push_back({std::move(name), *attribute});
+    if (spelled.insert(name).second) {
+      entries.push_back({std::move(name), std::move(host_name)});
     }
   }
   return entries;

@@ -13,9 +13,9 @@ inline constexpr std::uint8_t kReadOnlyAttribute = 0x01;
 inline constexpr std::uint8_t kDirectoryAttribute = 0x10;
 inline constexpr std::uint8_t kArchiveAttribute = 0x20;
 
-struct FoundEntry {
-  std::string name;  // the 8.3 name, upper case
-  std::uint8_t attribute = 0;
+struct ShortEntry {
+  std::string name;       // the 8.3 name, upper case
+  std::string host_name;  // its spelling on the host
 };
 
 // The host path of the directory that a DOS drive and path (such as "C:",
@@ -27,8 +27,12 @@ std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
 // The entries of a host directory that the name rules leave as they are,
 // so the channel layer can open them by their upper-cased names; one entry
 // per such name (the first host spelling in byte order), in that order.
-// Directory 10h, anything else 20h, plus 01h when the user may not write it.
 // None when the directory cannot be listed.
-std::optional<std::vector<FoundEntry>> ListShortEntries(const std::string& host_directory);
+std::optional<std::vector<ShortEntry>> ListShortEntries(const std::string& host_directory);
+
+// The attribute byte of a host entry: directory 10h, anything else 20h, plus
+// 01h when the user may not write it. None when the entry has gone or is a
+// link that leads nowhere.
+std::optional<std::uint8_t> AttributeOf(const std::string& host_path);
 
 }  // namespace zembrax

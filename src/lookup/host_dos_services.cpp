@@ -148,12 +148,16 @@ void HostDosServices::FindNext(RegisterBlock& registers) {
 }
 
 void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
-  const std::vector<FoundEntry>& entries = listings_[state.slot].entries;
-  while (state.next < entries.size()) {
-    const FoundEntry& entry = entries[state.next++];
+  const Listing& listing = listings_[state.slot];
+  while (state.next < listing.entries.size()) {
+    const ShortEntry& entry = listing.entries[state.next++];
+    if (!FieldsMatch(state.pattern, EntryFields(entry.name))) {
+      continue;
+    }
+    const std::optional<std::uint8_t> attribute =
+        AttributeOf(listing.host_directory + "/" + entry.host_name);
     // Directories only when the mask asks for them.
-    const bool wanted = (entry.attribute & kDirectoryAttribute & ~state.mask) == 0;
-    if (!wanted || !FieldsMatch(state.pattern, EntryFields(entry.name))) {
+    if (!attribute || (*attribute & kDirectoryAttribute & ~state.mask) != 0) {
       continue;
     }
     std::string area(kEntryLength, '\0');
@@ -162,7 +166,7 @@ void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
     area[kStateMask] = static_cast<char>(state.mask);
     PutNumber(area, kStateSlot, 2, static_cast<std::uint32_t>(state.slot));
     PutNumber(area, kStateNext, 4, state.next);
-    area[kEntryAttribute] = static_cast<char>(entry.attribute);
+    area[kEntryAttribute] = static_cast<char>(*attribute);
     area.replace(kEntryName, entry.name.size(), entry.name);
     segment_.Write(transfer_offset_, area);
     Succeed(registers);
@@ -184,7 +188,7 @@ std::optional<std::string> HostDosServices::WorkingDirectory() const {
 }
 
 std::size_t HostDosServices::Relist(const std::string& host_directory,
-                                    std::vector<FoundEntry> entries) {
+                                    std::vector<ShortEntry> entries) {
   for (std::size_t slot = 0; slot < listings_.size(); ++slot) {
     if (listings_[slot].host_directory == host_directory) {
       listings_[slot].entries = std::move(entries);

@@ -35,7 +35,7 @@ class HostDosServices : public SoftwareInterrupt {
   struct SearchState;
   struct Listing {
     std::string host_directory;
-    std::vector<FoundEntry> entries;
+    std::vector<ShortEntry> entries;
   };
 
   void FindFirst(RegisterBlock& registers);
@@ -45,7 +45,7 @@ class HostDosServices : public SoftwareInterrupt {
   void Deliver(RegisterBlock& registers, SearchState state);
   std::optional<std::string> WorkingDirectory() const;
   // The slot of the directory's listing, taken afresh.
-  std::size_t Relist(const std::string& host_directory, std::vector<FoundEntry> entries);
+  std::size_t Relist(const std::string& host_directory, std::vector<ShortEntry> entries);
   bool TransferAreaUsable() const;
 
   DataSegment segment_;
