@@ -7,7 +7,9 @@ namespace zembrax {
 std::string CommandLineText(int argc, const char* const* argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
+    if (i > 1) {
+      text += ' ';
+    }
     text += argv[i];
   }
   return text;

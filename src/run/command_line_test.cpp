@@ -18,14 +18,19 @@ TEST(CommandLine, ReadingRules) {
     std::string read;
   } cases[] = {
       {"", ""},
-      {"    ", ""},                              // blanks only: an empty command line
-      {"  prog out ", "PROG OUT "},              // trailing blanks stay
-      {"\tprog", "\tPROG"},                      // a tab is not a blank
-      {"prog\rout", "PROG"},                     // ends before CR
-      {std::string("pr\0og", 5), "PR"},          // and before a zero byte
-      {"caf\x82 \x81""ber", "CAF\x82 \x81""BER"},  // only a-z change
+      {"    ", ""},                      // blanks only: an empty command line
+      {"  prog out ", "PROG OUT "},      // trailing blanks stay
+      {"\tprog", "\tPROG"},              // a tab is not a blank
+      {"prog\rout", "PROG"},             // ends before CR
+      {std::string("pr\0og", 5), "PR"},  // and before a zero byte
+      {"caf\x82 \x81"
+       "ber",
+       "CAF\x82 \x81"
+       "BER"},  // only a-z change
   };
-  for (const auto& c : cases) EXPECT_EQ(c.read, ReadCommandLine(c.text)) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.read, ReadCommandLine(c.text)) << c.text;
+  }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "lookup/chkcom.h"
 #include "lookup/fsearch.h"
 #include "run/command_line.h"
-#include "run/scrinit.h"
 #include "run/screens.h"
+#include "run/scrinit.h"
 #include "run/traps.h"
 #include "text/dos_text.h"
 
@@ -35,9 +35,13 @@ class RunFlow {
     try {
       Steps();
     } catch (const Failure& failure) {
-      if (traps_.Trapping()) traps_.Report(failure.number(), stage_, console_);
+      if (traps_.Trapping()) {
+        traps_.Report(failure.number(), stage_, console_);
+      }
     } catch (const std::bad_alloc&) {
-      if (traps_.Trapping()) traps_.Report(kOutOfMemory, stage_, console_);
+      if (traps_.Trapping()) {
+        traps_.Report(kOutOfMemory, stage_, console_);
+      }
     } catch (const EndOfInput&) {
       // Input ran out at a prompt: the run ends as it does normally.
     }
@@ -53,23 +57,29 @@ class RunFlow {
       PrintHelp(console_);
       return;
     }
-    const bool names_settled =
-        command_line_.empty() ? NamesFromPrompts() : NamesFromCommandLine();
-    if (!names_settled) return;
+    const bool names_settled = command_line_.empty() ? NamesFromPrompts() : NamesFromCommandLine();
+    if (!names_settled) {
+      return;
+    }
     PreCheckOutput();
     Convert();
   }
 
   bool NamesFromPrompts() {
     std::int16_t input_length_limit = 65;
-    if (!KREAD(".COM file:", input_name_, input_length_limit, console_)) return false;
-    if (!CHKCOM(input_name_, base_name_, console_, search_)) return false;
-    auto output_length_limit = static_cast<std::int16_t>(59 - base_name_.size());
-    if (!KREAD(".BAS file[" + base_name_ + ".BAS]:", output_name_, output_length_limit,
-               console_)) {
+    if (!KREAD(".COM file:", input_name_, input_length_limit, console_)) {
       return false;
     }
-    if (TrimBlanks(output_name_).empty()) output_name_ = base_name_ + ".BAS";
+    if (!CHKCOM(input_name_, base_name_, console_, search_)) {
+      return false;
+    }
+    auto output_length_limit = static_cast<std::int16_t>(59 - base_name_.size());
+    if (!KREAD(".BAS file[" + base_name_ + ".BAS]:", output_name_, output_length_limit, console_)) {
+      return false;
+    }
+    if (TrimBlanks(output_name_).empty()) {
+      output_name_ = base_name_ + ".BAS";
+    }
     return true;
   }
 
@@ -81,7 +91,9 @@ class RunFlow {
       output_name_ = TrimBlanks(command_line_.substr(blank));
       return CHKCOM(input_name_, base_name_, console_, search_);
     }
-    if (!CHKCOM(input_name_, base_name_, console_, search_)) return false;
+    if (!CHKCOM(input_name_, base_name_, console_, search_)) {
+      return false;
+    }
     output_name_ = base_name_ + ".BAS";
     return true;
   }
@@ -102,7 +114,9 @@ class RunFlow {
 
     stage_ = 1;
     // The directory search left a zero byte behind the name.
-    if (input_name_.find('\0') != std::string::npos) input_name_.pop_back();
+    if (input_name_.find('\0') != std::string::npos) {
+      input_name_.pop_back();
+    }
     channels_.OpenBinary(input_name_, kFirstChannel);
     input_length_ = channels_.LengthOf(kFirstChannel);
 
@@ -118,8 +132,7 @@ class RunFlow {
     stage_ = 5;
     channels_.CloseChannel(kFirstChannel);
 
-    console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) +
-                       ").");
+    console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) + ").");
   }
 
   // The one way every run ends: no trap any more, every channel closed with

@@ -15,9 +15,9 @@ TEST(Scrinit, OutputStartsOnTheShellsRowWithTheWholeScreenScrolling) {
     int row_after;
   } cases[] = {
       {{.row = 1, .column = 1}, 1},
-      {{.row = 7, .column = 33}, 7},    // the column always becomes 1
+      {{.row = 7, .column = 33}, 7},  // the column always becomes 1
       {{.row = 24, .column = 1}, 24},
-      {{.row = 25, .column = 9}, 24},   // the last row scrolls up one first
+      {{.row = 25, .column = 9}, 24},  // the last row scrolls up one first
   };
   for (const auto& c : cases) {
     ScriptedKeys keys{};

@@ -22,7 +22,9 @@ TEST(DosText, TrimBlanksRemovesBlanksOnly) {
       {"\tprog\t", "\tprog\t"},  // a tab is not a blank
       {" a b ", "a b"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.trimmed, TrimBlanks(c.text)) << '"' << c.text << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.trimmed, TrimBlanks(c.text)) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ const std::string kHelp =
 // Bytes 0, 1, 2, ... cut to 8 bits: every value is visible in the output.
 std::string Counting(std::size_t length) {
   std::string bytes(length, '\0');
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  for (std::size_t i = 0; i < length; ++i) {
+    bytes[i] = static_cast<char>(i * 7 % 256);
+  }
   return bytes;
 }
 
@@ -45,7 +47,9 @@ std::string ExpectedData(const std::string& bytes) {
     lines += "DATA ";
     for (std::size_t i = first; i < std::min(bytes.size(), first + 20); ++i) {
       const auto value = static_cast<unsigned char>(bytes[i]);
-      if (i != first) lines += ',';
+      if (i != first) {
+        lines += ',';
+      }
       lines += {'&', 'H', kDigits[value >> 4], kDigits[value & 15]};
     }
     lines += "\r\n";
@@ -88,11 +92,19 @@ std::string ConvertedProg(const std::string& output_name) {
 }
 
 const RunCase kRunCases[] = {
-    {"help for /?", WriteProg, {"/?"}, [](auto&) { return kHelp; },
+    {"help for /?",
+     WriteProg,
+     {"/?"},
+     [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
-    {"help for any ? on the line", WriteProg, {"PROG?", "OUT"}, [](auto&) { return kHelp; },
+    {"help for any ? on the line",
+     WriteProg,
+     {"PROG?", "OUT"},
+     [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
-    {"one name: the default output", WriteProg, {"prog"},
+    {"one name: the default output",
+     WriteProg,
+     {"prog"},
      [](auto&) { return ConvertedProg("PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.BAS PROG.COM", dir.Listing());
@@ -102,41 +114,53 @@ const RunCase kRunCases[] = {
            dir.Read("PROG.BAS"));
        EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
      }},
-    {"two names: the output has no extension added", WriteProg, {"prog", "out"},
+    {"two names: the output has no extension added",
+     WriteProg,
+     {"prog", "out"},
      [](auto&) { return ConvertedProg("OUT"); },
      [](const TempDir& dir) {
        EXPECT_EQ("OUT PROG.COM", dir.Listing());
        EXPECT_EQ(ExpectedData(kProg25), dir.Read("OUT"));
      }},
     {"blanks between the names dropped, an absolute output found case-insensitively",
-     WriteProg, {"prog", "", "", "c:PLACEHOLDER\\out.txt"},
+     WriteProg,
+     {"prog", "", "", "c:PLACEHOLDER\\out.txt"},
      [](const TempDir& dir) {
        std::string dos = DosSpelling(dir.path());
        std::transform(dos.begin(), dos.end(), dos.begin(), ::toupper);
        return ConvertedProg("C:" + dos + "\\OUT.TXT");
      },
      [](const TempDir& dir) { EXPECT_EQ(ExpectedData(kProg25), dir.Read("OUT.TXT")); }},
-    {"a subdirectory given in lower case", [](auto& dir) { dir.Write("sub/prog.com", kProg25); },
-     {"sub\\prog"}, [](auto&) { return ConvertedProg("SUB\\PROG.BAS"); },
+    {"a subdirectory given in lower case",
+     [](auto& dir) { dir.Write("sub/prog.com", kProg25); },
+     {"sub\\prog"},
+     [](auto&) { return ConvertedProg("SUB\\PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("sub", dir.Listing());
        EXPECT_EQ("PROG.BAS prog.com", dir.Listing("sub"));
        EXPECT_EQ(ExpectedData(kProg25), dir.Read("sub/PROG.BAS"));
      }},
     {"an input stored in lower case is read, not created again",
-     [](auto& dir) { dir.Write("prog.com", kProg25); }, {"PROG.COM"},
+     [](auto& dir) { dir.Write("prog.com", kProg25); },
+     {"PROG.COM"},
      [](auto&) { return ConvertedProg("PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.BAS prog.com", dir.Listing());
        EXPECT_EQ(ExpectedData(kProg25), dir.Read("PROG.BAS"));
      }},
-    {"an empty input gives no DATA line", [](auto& dir) { dir.Write("EMPTY.COM", ""); },
-     {"empty"}, [](auto&) { return Progress("EMPTY.BAS") + Report(0); },
+    {"an empty input gives no DATA line",
+     [](auto& dir) { dir.Write("EMPTY.COM", ""); },
+     {"empty"},
+     [](auto&) { return Progress("EMPTY.BAS") + Report(0); },
      [](const TempDir& dir) { EXPECT_EQ("", dir.Read("EMPTY.BAS")); }},
-    {"a trailing blank leaves the output name empty", WriteProg, {"prog", ""},
+    {"a trailing blank leaves the output name empty",
+     WriteProg,
+     {"prog", ""},
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
-    {"the output names the input", WriteProg, {"prog", "prog.com"},
+    {"the output names the input",
+     WriteProg,
+     {"prog", "prog.com"},
      [](auto&) { return Progress("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.COM", dir.Listing());
@@ -153,10 +177,14 @@ const RunCase kRunCases[] = {
        EXPECT_EQ("OTHER.EXE OUT.BAS PROG.COM", dir.Listing());
        EXPECT_EQ("", dir.Read("OUT.BAS"));
      }},
-    {"a wildcard input matching one file, alone", WriteProg, {"p*.com"},
+    {"a wildcard input matching one file, alone",
+     WriteProg,
+     {"p*.com"},
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
-    {"an output in a missing directory", WriteProg, {"prog", "nodir\\out.bas"},
+    {"an output in a missing directory",
+     WriteProg,
+     {"prog", "nodir\\out.bas"},
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a read-only output",
@@ -165,14 +193,18 @@ const RunCase kRunCases[] = {
        dir.Write("PROG.BAS", "10 REM kept\r\n");
        chmod((dir / "PROG.BAS").c_str(), 0444);
      },
-     {"prog"}, [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     {"prog"},
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("10 REM kept\r\n", dir.Read("PROG.BAS")); },
      {.drop_root = true}},
     {"a name of nine characters leaves the base name empty",
-     [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); }, {"program12"},
+     [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); },
+     {"program12"},
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROGRAM1.COM", dir.Listing()); }},
-    {"a name matching nothing", WriteProg, {"nothing"},
+    {"a name matching nothing",
+     WriteProg,
+     {"nothing"},
      [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching two files",
@@ -180,9 +212,12 @@ const RunCase kRunCases[] = {
        dir.Write("PA.COM", "a");
        dir.Write("PB.COM", "b");
      },
-     {"p*.com", "out.bas"}, [](auto&) { return std::string(".COM File not found !\r\n"); },
+     {"p*.com", "out.bas"},
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PA.COM PB.COM", dir.Listing()); }},
-    {"a name matching only a directory", [](auto& dir) { dir.MakeDir("PROG.COM"); }, {"prog"},
+    {"a name matching only a directory",
+     [](auto& dir) { dir.MakeDir("PROG.COM"); },
+     {"prog"},
      [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching a file and a directory",
@@ -194,7 +229,8 @@ const RunCase kRunCases[] = {
      [](auto&) { return Progress("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
      [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
     {"the disk fills up during the transfer",
-     [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); }, {"big"},
+     [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); },
+     {"big"},
      [](auto&) { return Progress("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
      [](const TempDir& dir) {
        // Two whole buffers went out; the third did not fit and is lost.
@@ -203,10 +239,9 @@ const RunCase kRunCases[] = {
      },
      {.file_size_limit = 1024}},
     {"the disk fills up when the output is closed",
-     [](auto& dir) { dir.Write("SMALL.COM", Counting(100)); }, {"small"},
-     [](auto&) {
-       return Progress("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n";
-     },
+     [](auto& dir) { dir.Write("SMALL.COM", Counting(100)); },
+     {"small"},
+     [](auto&) { return Progress("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n"; },
      [](const TempDir& dir) {
        // 530 bytes of DATA lines: the full buffer fits, the last 18 bytes do not.
        EXPECT_EQ(ExpectedData(Counting(100)).substr(0, 512), dir.Read("SMALL.BAS"));
@@ -223,7 +258,9 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   std::vector<std::string> arguments = c.arguments;
   for (auto& argument : arguments) {
     const auto at = argument.find("PLACEHOLDER");
-    if (at != std::string::npos) argument.replace(at, 11, DosSpelling(dir.path()));
+    if (at != std::string::npos) {
+      argument.replace(at, 11, DosSpelling(dir.path()));
+    }
   }
   const auto result = RunProgram(ZEMBRAX_BINARY, arguments, dir.path(), "", c.limits);
   EXPECT_EQ(0, result.exit_code);
@@ -231,14 +268,13 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   c.check_disk(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
-                         [](const auto& info) {
-                           std::string name = info.param.situation;
-                           for (char& c : name) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases), [](const auto& info) {
+  std::string name = info.param.situation;
+  for (char& c : name) {
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
 
 }  // namespace
 }  // namespace zembrax

@@ -56,7 +56,9 @@ TEST(RunOnTerminal, FromTheLastRowTheWholeScreenScrolls) {
   // The cursor started on row 25: one scroll at start-up, one for each line
   // end on the bottom row after that.
   ScreenLines expected;
-  for (int n = 7; n <= 24; ++n) expected.push_back(std::to_string(n));
+  for (int n = 7; n <= 24; ++n) {
+    expected.push_back(std::to_string(n));
+  }
   expected.insert(expected.end(), std::begin(kRunLines), std::end(kRunLines));
   expected.resize(25);
   ScreenLines shown = screen;

@@ -1,8 +1,8 @@
 #include "support/child.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +22,14 @@ void ApplyLimits(const ChildLimits& limits) {
   if (limits.file_size_limit) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit cap{*limits.file_size_limit, *limits.file_size_limit};
-    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(120);
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) {
+      _exit(120);
+    }
   }
   if (limits.drop_root && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(121);
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      _exit(121);
+    }
   }
 }
 
@@ -33,8 +37,12 @@ int WaitFor(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    return 128 + WTERMSIG(status);
+  }
   return -1;
 }
 
@@ -55,7 +63,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const ChildLimits& limits) {
   int to_child[2];
   int from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) {
+    return {};
+  }
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
@@ -66,11 +76,15 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     close(to_child[1]);
     close(from_child[0]);
     close(from_child[1]);
-    if (chdir(working_directory.c_str()) != 0) _exit(122);
+    if (chdir(working_directory.c_str()) != 0) {
+      _exit(122);
+    }
     ApplyLimits(limits);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
@@ -83,15 +97,18 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   std::size_t written = 0;
   while (written < input.size()) {
     const ssize_t n = write(to_child[1], input.data() + written, input.size() - written);
-    if (n <= 0) break;
+    if (n <= 0) {
+      break;
+    }
     written += static_cast<std::size_t>(n);
   }
   close(to_child[1]);
   ProgramResult result;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(from_child[0], buffer, sizeof buffer)) > 0)
+  while ((n = read(from_child[0], buffer, sizeof buffer)) > 0) {
     result.output.append(buffer, static_cast<std::size_t>(n));
+  }
   close(from_child[0]);
   result.exit_code = WaitFor(child);
   return result;

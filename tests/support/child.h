@@ -3,11 +3,11 @@
 // permissions), or with a cap on the size of files it writes.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/types.h>
 #include <vector>
 
 namespace zembrax::testing {
