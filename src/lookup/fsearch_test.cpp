@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/failure.h"
 #include "lookup/host_dos_services.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
@@ -88,6 +89,23 @@ TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
     search.FSEARCH(name, count);
     EXPECT_EQ(typed + '\0', name);
   }
+}
+
+TEST(DirectorySearch, ANameTooLongForTheDataSegmentIsOutOfStringSpace) {
+  TempDir dir;
+  HostDosServices dos(dir.path());
+  DirectorySearch search(dos);
+  std::string name(DataSegment::kSize, 'A');
+  std::int16_t count = 0;
+  try {
+    search.FSEARCH(name, count);
+    ADD_FAILURE() << "a name longer than the segment was searched";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(14, failure.number());
+  }
+  // The transfer area made before the name was given back.
+  EXPECT_NO_THROW(
+      dos.data_segment().Place(std::string(DataSegment::kSize - DataSegment::kPrefixSize, 'x')));
 }
 
 TEST(DirectorySearch, CountsADirectoryWithMoreAttributeBits) {

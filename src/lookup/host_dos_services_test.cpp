@@ -63,6 +63,8 @@ void MakeSample(const TempDir& dir) {
   dir.Write(".hidden", "");
   dir.Write("PROG.", "");
   dir.Write("tab\t.com", "");
+  symlink("NOWHERE", (dir / "GONE.COM").c_str());  // a link that leads nowhere is not seen
+  symlink("b.com", (dir / "LINK.COM").c_str());
 }
 
 TEST(HostDosServices, FindsWhatTheNameSelects) {
@@ -74,10 +76,11 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
     const char* found;
   } cases[] = {
       // Host names in byte order; lower-case names come back upper case.
-      {"*.COM", kEveryAttribute, "DIR.COM:10 PROG.COM:20 B.COM:20 |18"},
-      {"*.*", kEveryAttribute, "DIR.COM:10 PROG.COM:20 SUB:10 B.COM:20 README:20 |18"},
+      {"*.COM", kEveryAttribute, "DIR.COM:10 LINK.COM:20 PROG.COM:20 B.COM:20 |18"},
+      {"*.*", kEveryAttribute, "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 README:20 |18"},
       {"*", kEveryAttribute, "SUB:10 README:20 |18"},
-      {"*.*", 0, "PROG.COM:20 B.COM:20 README:20 |18"},  // directories only when asked for
+      {"*.*", 0,
+       "LINK.COM:20 PROG.COM:20 B.COM:20 README:20 |18"},  // directories only when asked for
       {"prog.com", kEveryAttribute, "PROG.COM:20 |18"},
       {"C:PROG.COM", kEveryAttribute, "PROG.COM:20 |18"},
       {"sub\\*.com", kEveryAttribute, "INNER.COM:20 |18"},
