@@ -17,8 +17,11 @@ constexpr int kSecondPromptRow = 5;
 // The converter started without a command line on an 80x25 terminal in dir.
 class Prompts {
  public:
-  explicit Prompts(const TempDir& dir)
-      : tmux_(80, 25, dir.path(), std::string("'") + ZEMBRAX_BINARY + "'") {}
+  // shell_lines lines are printed before the converter starts.
+  explicit Prompts(const TempDir& dir, int shell_lines = 0)
+      : tmux_(80, 25, dir.path(),
+              "i=0; while [ $i -lt " + std::to_string(shell_lines) +
+                  " ]; do i=$((i+1)); echo shell$i; done; '" + ZEMBRAX_BINARY + "'") {}
 
   // Waits until the screen row (1-based) reads text; fails the test if it never does.
   void ExpectRow(int row, const std::string& text) const {
@@ -179,6 +182,23 @@ TEST(TerminalPrompts, EmptyBaseNameLeavesTheDefaultBare) {
   run.ScreenWith("data transfer correct terminated (32).");
   EXPECT_EQ(0, run.Exit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("OUT"));
+}
+
+TEST(TerminalPrompts, PromptOnTheLastRowMovesUpOneRow) {
+  TempDir dir;
+  // After 30 lines the shell leaves the cursor on row 25, and the banner
+  // leaves the prompt there too.
+  const Prompts run(dir, 30);
+  run.ExpectRow(24, ".COM file:");
+  run.ExpectRow(21, "ZEMBRAX Converter, Version 2.1");
+  run.ExpectRow(20, "shell30");
+  run.ExpectCursor(10, 23);
+  run.Text("ab");
+  run.ExpectRow(24, ".COM file:ab");
+  run.ExpectCursor(12, 23);
+  run.Keys({"Enter"});
+  run.ExpectRow(24, ".COM File not found !");
+  EXPECT_EQ(0, run.Exit());
 }
 
 }  // namespace
