@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,7 +94,6 @@ class Editor {
     console_.PlaceCursor(kRow, 1);
     console_.PrintText(std::string(80, '#'));
     console_.PlaceCursor(kRow, 1);
-    setup_shows_ = mirror_.shows;
   }
 
   bool Read(const std::string& prompt, std::int16_t max_length) {
@@ -112,13 +112,11 @@ class Editor {
   std::string result = "old answer";
   RecordingKeys& keys() { return keys_; }
   const ScreenModel& screen() const { return console_.model(); }
-  int setup_shows() const { return setup_shows_; }
 
  private:
   CountingMirror mirror_;
   RecordingKeys keys_;
   Console console_;
-  int setup_shows_ = 0;
 };
 
 std::string RowOf(const std::string& text, char fill) {
