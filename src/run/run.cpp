@@ -73,7 +73,8 @@ class RunFlow {
     if (!CHKCOM(input_name_, base_name_, console_, search_)) {
       return false;
     }
-    auto output_length_limit = static_cast<std::int16_t>(59 - base_name_.size());
+    // No lower bound: a long base name leaves KREAD a limit of zero or below.
+    auto output_length_limit = static_cast<std::int16_t>(59 - static_cast<int>(base_name_.size()));
     if (!KREAD(".BAS file[" + base_name_ + ".BAS]:", output_name_, output_length_limit, console_)) {
       return false;
     }

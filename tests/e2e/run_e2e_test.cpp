@@ -10,6 +10,7 @@
 
 #include "support/child.h"
 #include "support/temp_dir.h"
+#include "support/test_name.h"
 
 namespace zembrax {
 namespace {
@@ -268,13 +269,8 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   c.check_disk(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases), [](const auto& info) {
-  std::string name = info.param.situation;
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
+                         [](const auto& info) { return testing::TestName(info.param.situation); });
 
 }  // namespace
 }  // namespace zembrax

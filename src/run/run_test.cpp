@@ -1,0 +1,120 @@
+// The run with the names asked for at the prompts, on the in-memory screen
+// with scripted keys, over a real temporary directory.
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "channels/channels.h"
+#include "console/console.h"
+#include "console/scripted_keys.h"
+#include "lookup/fsearch.h"
+#include "lookup/host_dos_services.h"
+#include "support/host_in_dir.h"
+#include "support/temp_dir.h"
+#include "support/test_name.h"
+
+namespace zembrax {
+namespace {
+
+using testing::HostInDir;
+using testing::TempDir;
+
+const std::string kProg("\xB4\x09\xCD\x21\xC3", 5);
+
+// Every key of the text, one poll each.
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) {
+    keys.emplace_back(1, c);
+  }
+  return keys;
+}
+
+struct PromptCase {
+  const char* situation;
+  std::string keys;                   // all that is typed, CR for Enter
+  std::vector<std::string> rows;      // screen rows from row 4 on, trailing blanks cut
+  const char* listing;                // the folder afterwards
+  const char* second_file = nullptr;  // besides PROG.COM
+};
+
+const PromptCase kPromptCases[] = {
+    {"the default output on an empty answer",
+     "prog\r\r",
+     {".COM file:prog", ".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
+      "data transfer correct terminated (5)."},
+     "PROG.BAS PROG.COM"},
+    {"blanks only also take the default",
+     "prog\r   \r",
+     {".COM file:prog", ".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
+      "data transfer correct terminated (5)."},
+     "PROG.BAS PROG.COM"},
+    {"an answer in lower case is used as typed",
+     "prog\rout.bas\r",
+     {".COM file:prog", ".BAS file[PROG.BAS]:out.bas", "translating in file out.bas...", "",
+      "data transfer correct terminated (5)."},
+     "OUT.BAS PROG.COM"},
+    {"an empty first answer", "\r", {".COM file:", "no .COM file !"}, "PROG.COM"},
+    {"a name matching nothing asks no more",
+     "nothing\r\r",
+     {".COM file:nothing", ".COM File not found !", ""},
+     "PROG.COM"},
+    {"an empty base name",
+     "progcom12\r\r",
+     {".COM file:progcom12", ".BAS file[.BAS]:", "incorrect .BAS file !"},
+     "PROG.COM PROGCOM1.COM",
+     "PROGCOM1.COM"},
+    {"the input ends at a prompt",
+     "prog\r",
+     {".COM file:prog", ".BAS file[PROG.BAS]:", ""},
+     "PROG.COM"},
+};
+
+class RunAtPrompts : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(RunAtPrompts, ScreenAndFiles) {
+  const PromptCase& c = GetParam();
+  TempDir dir;
+  dir.Write("PROG.COM", kProg);
+  if (c.second_file != nullptr) {
+    dir.Write(c.second_file, kProg);
+  }
+  ScriptedKeys keys(Typed(c.keys));
+  Console console(keys);
+  HostInDir files(dir.path());
+  Channels channels(files);
+  HostDosServices dos(dir.path());
+  DirectorySearch search(dos);
+
+  zembrax::Run("", console, channels, search);
+
+  EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    std::string row = console.model().Row(static_cast<int>(i) + 4);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(c.rows[i], row) << "row " << i + 4;
+  }
+  EXPECT_EQ(c.listing, dir.Listing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RunAtPrompts, ::testing::ValuesIn(kPromptCases),
+                         [](const auto& info) { return testing::TestName(info.param.situation); });
+
+TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
+  TempDir dir;
+  dir.Write("PROG.COM", kProg);
+  ScriptedKeys keys(Typed("prog\r\r"));
+  Console console(keys);
+  HostInDir files(dir.path());
+  Channels channels(files);
+  HostDosServices dos(dir.path());
+  DirectorySearch search(dos);
+  zembrax::Run("", console, channels, search);
+  EXPECT_EQ("DATA &HB4,&H09,&HCD,&H21,&HC3\r\n", dir.Read("PROG.BAS"));
+}
+
+}  // namespace
+}  // namespace zembrax
