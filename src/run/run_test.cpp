@@ -73,6 +73,26 @@ const PromptCase kPromptCases[] = {
      "PROG.COM"},
 };
 
+// A whole run over dir with the keys of typed, on the in-memory screen.
+struct PromptRun {
+  PromptRun(const TempDir& dir, const std::string& typed)
+      : keys(Typed(typed)),
+        console(keys),
+        files(dir.path()),
+        channels(files),
+        dos(dir.path()),
+        search(dos) {
+    zembrax::Run("", console, channels, search);
+  }
+
+  ScriptedKeys keys;
+  Console console;
+  HostInDir files;
+  Channels channels;
+  HostDosServices dos;
+  DirectorySearch search;
+};
+
 class RunAtPrompts : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(RunAtPrompts, ScreenAndFiles) {
@@ -82,14 +102,8 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
   if (c.second_file != nullptr) {
     dir.Write(c.second_file, kProg);
   }
-  ScriptedKeys keys(Typed(c.keys));
-  Console console(keys);
-  HostInDir files(dir.path());
-  Channels channels(files);
-  HostDosServices dos(dir.path());
-  DirectorySearch search(dos);
-
-  zembrax::Run("", console, channels, search);
+  const PromptRun run(dir, c.keys);
+  const Console& console = run.console;
 
   EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
   for (std::size_t i = 0; i < c.rows.size(); ++i) {
@@ -106,13 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RunAtPrompts, ::testing::ValuesIn(kPromptCases
 TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
   TempDir dir;
   dir.Write("PROG.COM", kProg);
-  ScriptedKeys keys(Typed("prog\r\r"));
-  Console console(keys);
-  HostInDir files(dir.path());
-  Channels channels(files);
-  HostDosServices dos(dir.path());
-  DirectorySearch search(dos);
-  zembrax::Run("", console, channels, search);
+  const PromptRun run(dir, "prog\r\r");
   EXPECT_EQ("DATA &HB4,&H09,&HCD,&H21,&HC3\r\n", dir.Read("PROG.BAS"));
 }
 

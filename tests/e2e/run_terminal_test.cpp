@@ -31,39 +31,39 @@ const char* const kRunLines[] = {
     "data transfer correct terminated (25).",
 };
 
-TEST(RunOnTerminal, StartsOnTheRowBelowTheShellsOutput) {
-  TempDir dir;
-  dir.Write("PROG.COM", kProg);
-  TmuxSession tmux(80, 25, dir.path(), Command(3, "prog"));
-  ASSERT_EQ(0, tmux.WaitForExit());
-  const ScreenLines screen = tmux.Screen();
-  ScreenLines expected = {"1", "2", "3"};
-  expected.insert(expected.end(), std::begin(kRunLines), std::end(kRunLines));
-  expected.resize(25);
-  ScreenLines shown = screen;
-  shown.resize(25);
-  EXPECT_EQ(expected, shown) << Show(screen);
-  EXPECT_EQ(kProg, dir.Read("PROG.COM"));
-  EXPECT_TRUE(dir.Exists("PROG.BAS"));
-}
-
-TEST(RunOnTerminal, FromTheLastRowTheWholeScreenScrolls) {
-  TempDir dir;
-  dir.Write("PROG.COM", kProg);
-  TmuxSession tmux(80, 25, dir.path(), Command(24, "prog"));
-  ASSERT_EQ(0, tmux.WaitForExit());
-  const ScreenLines screen = tmux.Screen();
-  // The cursor started on row 25: one scroll at start-up, one for each line
-  // end on the bottom row after that.
+// The shell's numbered lines first_kept..last, then the run's lines, on 25 rows.
+ScreenLines ShellThenRun(int first_kept, int last) {
   ScreenLines expected;
-  for (int n = 7; n <= 24; ++n) {
+  for (int n = first_kept; n <= last; ++n) {
     expected.push_back(std::to_string(n));
   }
   expected.insert(expected.end(), std::begin(kRunLines), std::end(kRunLines));
   expected.resize(25);
-  ScreenLines shown = screen;
-  shown.resize(25);
-  EXPECT_EQ(expected, shown) << Show(screen);
+  return expected;
+}
+
+TEST(RunOnTerminal, TheRunsLinesStandWhereTheModelPutsThem) {
+  struct Case {
+    int shell_lines;
+    int first_kept;  // the shell lines above scroll away
+  } cases[] = {
+      {3, 1},
+      // The cursor starts on row 25: one scroll at start-up, then one for
+      // each line end on the bottom row.
+      {24, 7},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("PROG.COM", kProg);
+    TmuxSession tmux(80, 25, dir.path(), Command(c.shell_lines, "prog"));
+    ASSERT_EQ(0, tmux.WaitForExit());
+    const ScreenLines screen = tmux.Screen();
+    ScreenLines shown = screen;
+    shown.resize(25);
+    EXPECT_EQ(ShellThenRun(c.first_kept, c.shell_lines), shown) << Show(screen);
+    EXPECT_EQ(kProg, dir.Read("PROG.COM"));
+    EXPECT_TRUE(dir.Exists("PROG.BAS"));
+  }
 }
 
 TEST(RunOnTerminal, TooFewRowsAsksForTheScreenAndCreatesNothing) {
