@@ -197,7 +197,7 @@ const RunCase kRunCases[] = {
      {"prog"},
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("10 REM kept\r\n", dir.Read("PROG.BAS")); },
-     {.drop_root = true}},
+     {.drop_root = true, .file_size_limit = std::nullopt}},
     {"a name of nine characters leaves the base name empty",
      [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); },
      {"program12"},
