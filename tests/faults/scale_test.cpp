@@ -1,8 +1,7 @@
 // A 10 MiB input converted whole, every item read back from the file and
-// compared with its byte. The run's time and peak memory are recorded as
-// test properties for the record; they are measurements, not checks.
+// compared with its byte. The run's time is recorded as a test property for
+// the record, a measurement and not a check.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstddef>
@@ -64,10 +63,7 @@ TEST(Scale, TenMebibytesConvertedWhole) {
   const auto start = std::chrono::steady_clock::now();
   const auto run = RunZembrax({"in", "out.bas"}, dir.path());
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  rusage children{};
-  getrusage(RUSAGE_CHILDREN, &children);
   RecordProperty("seconds", std::to_string(elapsed.count()));
-  RecordProperty("peak_rss_kib", std::to_string(children.ru_maxrss));
 
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, Converting("OUT.BAS") + "data transfer correct terminated (10485760).\r\n");
