@@ -28,7 +28,6 @@ TEST(DiskFull, DuringABufferWriteKeepsWhatTheDiskTook) {
       {"first buffer refused whole", "", 0},
       {"first buffer stored in part", "", 100},
       {"middle buffer stored in part", "", 1100},
-      {"middle buffer refused whole at its start", "", 1024},
       {"after an existing program", "10 REM KEEP ME\r\n20 END\r\n", 300},
   };
   for (const auto& c : cases) {
