@@ -99,11 +99,16 @@ std::string Channels::ResolveForOpen(const std::string& name, int channel) {
   if (name.empty()) {
     throw Failure(kBadFileNameOrNumber);
   }
-  const std::optional<std::string> cwd = host_.CurrentDirectory();
-  if (!cwd) {
-    throw Failure(kPathNotFound);
+  // Only a relative name needs the working directory, which may be gone.
+  std::string cwd = "/";
+  if (!StartsAtRoot(name)) {
+    std::optional<std::string> current = host_.CurrentDirectory();
+    if (!current) {
+      throw Failure(kPathNotFound);
+    }
+    cwd = std::move(*current);
   }
-  std::string full_name = FullDosName(name, *cwd);
+  std::string full_name = FullDosName(name, cwd);
   if (channel < 1 || channel > kChannelCount) {
     throw Failure(kBadFileNameOrNumber);
   }

@@ -501,12 +501,17 @@ TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {
   }
 }
 
-TEST_F(ScriptedChannelsTest, WorkingDirectoryThatIsGoneIsAMissingPath) {
+TEST_F(ScriptedChannelsTest, WorkingDirectoryThatIsGoneIsAMissingPathForRelativeNamesOnly) {
   host_.cwd_gone = true;
   Channels channels(host_);
   EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); }));
-  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("NEW.COM", 1); }));
+  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("C:NEW.COM", 1); }));
   EXPECT_EQ("", dir_.Listing());
+  // A name from the root needs no working directory.
+  const std::string from_root = "C:" + dir_.path() + "\\";
+  EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend(from_root + "NEW.BAS", 1); }));
+  EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary(from_root + "NEW.COM", 2); }));
+  EXPECT_EQ("NEW.BAS NEW.COM", dir_.Listing());
 }
 
 }  // namespace

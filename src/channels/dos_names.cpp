@@ -27,6 +27,10 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+bool HasDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' && IsLetter(name[0]);
+}
+
 bool IsForbidden(char c) {
   if (static_cast<unsigned char>(c) < 0x20) {
     return true;
@@ -124,7 +128,7 @@ std::optional<std::string> FindEntry(const std::string& directory, const std::st
 std::string FullDosName(const std::string& name, const std::string& host_cwd) {
   const std::string upper = UpperCase(name);
   std::string_view rest = upper;
-  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
+  if (HasDrive(rest)) {
     if (rest[0] != kDrive) {
       throw Failure(kDeviceUnavailable);
     }
@@ -184,6 +188,14 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
     full += components[i];
   }
   return full;
+}
+
+bool StartsAtRoot(const std::string& name) {
+  std::string_view rest = name;
+  if (HasDrive(rest)) {
+    rest.remove_prefix(2);
+  }
+  return !rest.empty() && IsSeparator(rest.front());
 }
 
 std::string HostPathOf(const std::string& full_dos_name) {

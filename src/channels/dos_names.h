@@ -20,6 +20,10 @@ namespace zembrax {
 // the host's working directory. Throws Failure 64 (bad name) or 68 (unknown drive).
 std::string FullDosName(const std::string& name, const std::string& host_cwd);
 
+// Whether name's path starts at the root after its optional drive, so that it
+// resolves without any current directory.
+bool StartsAtRoot(const std::string& name);
+
 // The host path of a full DOS name, each existing component found without
 // regard to letter case (an exact match first, else the first in byte order);
 // components that do not exist keep the DOS spelling.
