@@ -108,14 +108,20 @@ void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom)
   // shell's lines move up instead of being overwritten.
   const int region_top = top == 1 ? 1 : TerminalRow(top);
   const int region_bottom = TerminalRow(bottom);
-  out_ += kCsi;
-  out_ += std::to_string(region_top);
-  out_ += ';';
-  out_ += std::to_string(region_bottom);
-  out_ += 'r';
-  MoveTo(region_bottom, 1);
-  out_ += kIndex;
-  out_ += kResetScrollRegion;
+  if (region_top == region_bottom) {
+    // Terminals refuse a scroll region of one row: blank the row instead.
+    MoveTo(region_bottom, 1);
+    out_.append(static_cast<std::size_t>(VisibleColumns()), ' ');
+  } else {
+    out_ += kCsi;
+    out_ += std::to_string(region_top);
+    out_ += ';';
+    out_ += std::to_string(region_bottom);
+    out_ += 'r';
+    MoveTo(region_bottom, 1);
+    out_ += kIndex;
+    out_ += kResetScrollRegion;
+  }
   for (int row = top; row < bottom; ++row) {
     shown_[row - 1] = shown_[row];
   }

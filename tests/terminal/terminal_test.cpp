@@ -134,6 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  Join(NumberedLines(27),
                                       {"text=wrap pending at the end " + std::string(53, '>')}),
                                  {{1, "s4"}, {2, "s5"}, {3, "L01"}, {4, "L02"}, {5, "L03"}}},
+                      // A window of one row: its line end blanks the row, nothing else moves.
+                      ScreenCase{"one_row_window_80x25",
+                                 80,
+                                 25,
+                                 0,
+                                 1,
+                                 1,
+                                 {"line=above", "window=5,5", "text=stale", "line=", "text=B",
+                                  "window=1,1", "text=top row", "line=", "text=T"},
+                                 {}},
                       // The cursor on the last row: row 24, after one scroll of everything.
                       ScreenCase{"from_the_last_row_80x25",
                                  80,
