@@ -321,6 +321,17 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
   EXPECT_EQ("OTHER.COM data.com hard.bas in.bas link.bas subdir", dir_.Listing());
 }
 
+TEST_F(ChannelsTest, WorkingDirectoryWithABackslashInItsNameIsNeverMistakenForTwoFolders) {
+  dir_.MakeDir("a\\b");
+  dir_.MakeDir("a/b");
+  HostInDir host(dir_ / "a\\b");
+  Channels channels(host);
+  EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 1); }));
+  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("IN.COM", 1); }));
+  EXPECT_EQ("", dir_.Listing("a/b"));
+  EXPECT_EQ("", dir_.Listing("a\\b"));
+}
+
 TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {
   dir_.Write("ro.bas", "kept");
   fs::permissions(dir_ / "ro.bas",

@@ -138,6 +138,10 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
   std::vector<std::string> components;
   if (rest.empty() || !IsSeparator(rest.front())) {
     for (const auto piece : SplitAt(host_cwd, IsSlash)) {
+      // A backslash would split the folder in two once the name is located.
+      if (piece.find('\\') != std::string_view::npos) {
+        throw Failure(kPathNotFound);
+      }
       if (!piece.empty()) {
         components.emplace_back(piece);
       }

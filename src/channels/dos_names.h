@@ -17,7 +17,8 @@ namespace zembrax {
 // (a host path such as "/home/ann"). "\" and "/" both separate; a trailing
 // separator is ignored, so "C:\TOOLS\" names the directory C:\TOOLS. The
 // 129-character limit counts the drive and the components the name gave, not
-// the host's working directory. Throws Failure 64 (bad name) or 68 (unknown drive).
+// the host's working directory. Throws Failure 64 (bad name), 68 (unknown
+// drive) or 76 (a working directory whose name holds a backslash).
 std::string FullDosName(const std::string& name, const std::string& host_cwd);
 
 // Whether name's path starts at the root after its optional drive, so that it
