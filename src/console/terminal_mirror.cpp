@@ -34,9 +34,12 @@ std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int termin
   cursor_row = std::clamp(cursor_row, 1, terminal_rows);
   layout.block_top = std::max(1, std::min(cursor_row, terminal_rows - kScreenRows + 1));
   const bool full_screen = terminal_rows >= kScreenRows && terminal_columns >= kScreenColumns;
-  ScreenStart start{.row = cursor_row - layout.block_top + 1,
-                    .column = std::clamp(cursor_column, 1, kScreenColumns),
-                    .last_row = full_screen ? kScreenRows : kScreenRows - 1};
+  // Without the 25-line mode the screen has 24 rows, or fewer when the
+  // terminal is shorter still: line ends must scroll where the terminal ends.
+  ScreenStart start{
+      .row = cursor_row - layout.block_top + 1,
+      .column = std::clamp(cursor_column, 1, kScreenColumns),
+      .last_row = full_screen ? kScreenRows : std::min(kScreenRows - 1, terminal_rows)};
   return {layout, start};
 }
 

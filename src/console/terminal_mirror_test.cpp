@@ -27,6 +27,7 @@ TEST(PlaceScreen, BlockStartsAtTheCursorOrEndsAtTheLastRow) {
       {"a wide cursor column is cut to 80", 40, 120, 2, 100, 2, 1, 80, 25},
       {"80x24 has no 25-line mode", 24, 80, 10, 1, 1, 10, 1, 24},
       {"79x25 has no 25-line mode", 25, 79, 10, 1, 1, 10, 1, 24},
+      {"80x20 ends at its own last row", 20, 80, 20, 1, 1, 20, 1, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -180,6 +180,25 @@ TEST(TerminalWithout25Lines, SettingTheWindowFailsWith5) {
   }
 }
 
+// Below 24 rows the text window ends at the terminal's last row, so what is
+// printed there scrolls into view and the shell goes on below it.
+TEST(TerminalWithout25Lines, OutputOnAShortTerminalStaysInView) {
+  TempDir dir;
+  TmuxSession tmux(80, 20, dir.path(),
+                   AfterShellLines(30, ProbeCommand(dir / "dump", {"window=1,25", "line=refused",
+                                                                   "line=still here", "dump"}) +
+                                           "; echo END"));
+  const ProbeDump dump = ReadProbeDump(dir, "dump");
+  EXPECT_EQ(" 5", dump.failures);
+  EXPECT_EQ(0, tmux.WaitForExit());
+  ScreenLines screen;
+  EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+    screen = lines;
+    return lines.size() == 20 && lines[15] == "s30" && lines[16] == "refused" &&
+           lines[17] == "still here" && lines[18] == "END";
+  })) << Show(screen);
+}
+
 struct EndCase {
   const char* name;
   std::vector<std::string> last_steps;
