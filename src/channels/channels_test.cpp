@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "channels/failure.h"
 #include "channels/posix_file_host.h"
@@ -48,6 +49,7 @@ class ScriptedHost : public HostInDir {
   std::map<std::string, HostCondition> close_faults;  // by file name
   bool cwd_gone = false;
   int open_handles = 0;
+  std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
 
   HostAnswer Open(const std::string& host_path, HostAccess access) override {
     if (auto forced = open_answers.find(access); forced != open_answers.end()) {
@@ -75,6 +77,7 @@ class ScriptedHost : public HostInDir {
     return PosixFileHost::Create(host_path);
   }
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override {
+    write_sizes.push_back(bytes.size());
     if (auto fault = write_faults.find(names_[handle]); fault != write_faults.end()) {
       const HostCondition condition = fault->second;
       write_faults.erase(fault);
@@ -430,6 +433,41 @@ TEST_F(ScriptedChannelsTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure)
   EXPECT_EQ("one", dir_.Read("ONE.BAS"));
   EXPECT_EQ("", dir_.Read("TWO.BAS"));
   EXPECT_EQ("three", dir_.Read("THREE.BAS"));
+}
+
+TEST_F(ScriptedChannelsTest, OutputReachesTheFileInWholeBuffersAndTheRestAtTheClose) {
+  using Sizes = std::vector<std::size_t>;
+  struct Case {
+    const char* what;
+    Sizes texts;         // lengths of the texts written one after another
+    Sizes before_close;  // the host writes they cause
+    Sizes at_close;      // the host writes the close adds
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, {}},
+      {"600 at once", {600}, {512}, {88}},
+      {"exactly one buffer", {512}, {}, {512}},
+      {"one buffer, then one more byte", {512, 1}, {512}, {1}},
+      {"1025 at once", {1025}, {512, 512}, {1}},
+      {"300 items of five", Sizes(300, 5), {512, 512}, {476}},
+  };
+  for (const auto& c : cases) {
+    host_.write_sizes.clear();
+    Channels channels(host_);
+    channels.OpenAppend("OUT.BAS", 2);
+    std::string all;
+    for (const std::size_t size : c.texts) {
+      const std::string text = Bytes(size, static_cast<char>('a' + all.size() % 7));
+      channels.WriteText(2, text);
+      all += text;
+    }
+    EXPECT_EQ(c.before_close, host_.write_sizes) << c.what;
+    host_.write_sizes.clear();
+    channels.CloseChannel(2);
+    EXPECT_EQ(c.at_close, host_.write_sizes) << c.what;
+    EXPECT_EQ(all, dir_.Read("OUT.BAS")) << c.what;
+    std::filesystem::remove(dir_ / "OUT.BAS");
+  }
 }
 
 TEST_F(ScriptedChannelsTest, RefusedBufferWriteKeepsTheChannelAndDropsTheBuffer) {
