@@ -78,7 +78,9 @@ void TerminalMirror::AppendGlyph(std::uint8_t byte) {
   if (layout_.utf8) {
     out_ += Cp437Glyph(byte);
   } else {
-    out_ += byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+    // C0, DEL and C1 would act on the terminal instead of showing.
+    const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
+    out_ += control ? '?' : static_cast<char>(byte);
   }
 }
 

@@ -116,17 +116,19 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
     for (const char c : WithoutSequences(sink.text)) {
       const auto byte = static_cast<unsigned char>(c);
       EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "control byte " << int{byte};
+      // In UTF-8 these are continuation bytes; in a single-byte code they are C1 controls.
+      EXPECT_TRUE(utf8 || byte < 0x80 || byte > 0x9F) << "C1 control byte " << int{byte};
     }
   }
 }
 
-TEST(TerminalMirror, SingleByteLocaleShowsControlsAsQuestionMarks) {
+TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarks) {
   StringSink sink;
   TerminalMirror mirror(sink, {.block_top = 1, .rows = 25, .columns = 80, .utf8 = false});
   ScriptedKeys keys{};
   Console console(keys, &mirror);
-  console.PrintText(std::string("a\x01\x1b\x7f\x82z"));
-  EXPECT_EQ("a???\x82z", WithoutSequences(sink.text()));
+  console.PrintText(std::string("a\x01\x1b\x7f\x82\x90\x9b\x9f\xa0\xe9z"));
+  EXPECT_EQ("a???????\xa0\xe9z", WithoutSequences(sink.text()));
 }
 
 TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
