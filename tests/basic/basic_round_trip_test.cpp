@@ -28,7 +28,9 @@ std::string RandomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
   std::uniform_int_distribution<int> byte(0, 255);
   std::string bytes;
-  for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>(byte(generator)));
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes.push_back(static_cast<char>(byte(generator)));
+  }
   return bytes;
 }
 
@@ -58,16 +60,22 @@ std::vector<int> ValuesReadBack(const TempDir& dir, const std::string& basic_fil
   const auto run = RunProgram("/usr/bin/timeout", {"20", ZEMBRAX_BWBASIC, basic_file}, dir.path());
   EXPECT_EQ(run.exit_code, 0) << run.output;
   std::vector<int> values;
-  if (!dir.Exists("VALUES.TXT")) return values;
+  if (!dir.Exists("VALUES.TXT")) {
+    return values;
+  }
   std::istringstream text(dir.Read("VALUES.TXT"));
   int value = 0;
-  while (text >> value) values.push_back(value);
+  while (text >> value) {
+    values.push_back(value);
+  }
   return values;
 }
 
 std::vector<int> ValuesOf(const std::string& bytes) {
   std::vector<int> values;
-  for (const char byte : bytes) values.push_back(static_cast<unsigned char>(byte));
+  for (const char byte : bytes) {
+    values.push_back(static_cast<unsigned char>(byte));
+  }
   return values;
 }
 
@@ -84,7 +92,9 @@ std::size_t DataLinesLength(std::size_t items) { return 5 * items + 6 * ((items 
 class BasicRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(ZEMBRAX_BWBASIC).empty()) GTEST_SKIP() << "bwbasic is not installed";
+    if (std::string(ZEMBRAX_BWBASIC).empty()) {
+      GTEST_SKIP() << "bwbasic is not installed";
+    }
   }
 };
 
@@ -106,7 +116,9 @@ TEST_F(BasicRoundTrip, ValuesReadBackEqualTheInputBytes) {
     dir.Write("IN.COM", input);
     const std::string program = ReaderProgram(c.size);
     const std::string existing = c.append_to_program ? program + "\x1A" : "";
-    if (c.append_to_program) dir.Write("OUT.BAS", existing);
+    if (c.append_to_program) {
+      dir.Write("OUT.BAS", existing);
+    }
 
     const auto run = RunProgram(ZEMBRAX_BINARY, {"in", "out.bas"}, dir.path());
     EXPECT_EQ(run.exit_code, 0);
@@ -115,7 +127,9 @@ TEST_F(BasicRoundTrip, ValuesReadBackEqualTheInputBytes) {
     const std::size_t kept = c.append_to_program ? program.size() : 0;
     ASSERT_EQ(converted.size(), kept + DataLinesLength(c.size));
 
-    if (!c.append_to_program) dir.Write("OUT.BAS", converted + program);
+    if (!c.append_to_program) {
+      dir.Write("OUT.BAS", converted + program);
+    }
     EXPECT_EQ(ValuesReadBack(dir, "OUT.BAS"), ValuesOf(input));
     EXPECT_EQ(dir.Read("IN.COM"), input);
   }

@@ -34,7 +34,9 @@ TEST(DiskFull, DuringABufferWriteKeepsWhatTheDiskTook) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     dir.Write("IN.COM", input);
-    if (!c.existing.empty()) dir.Write("OUT.BAS", c.existing);
+    if (!c.existing.empty()) {
+      dir.Write("OUT.BAS", c.existing);
+    }
 
     const auto run =
         RunZembrax({"in", "out.bas"}, dir.path(), {.file_size_limit = c.file_size_limit});

@@ -31,7 +31,9 @@ std::string DataLinesOf(const std::string& bytes) {
     char item[5];
     std::snprintf(item, sizeof item, "&H%02X", static_cast<unsigned char>(bytes[i]));
     lines += item;
-    if (i % 20 == 19 || i + 1 == bytes.size()) lines += "\r\n";
+    if (i % 20 == 19 || i + 1 == bytes.size()) {
+      lines += "\r\n";
+    }
   }
   return lines;
 }
@@ -40,7 +42,9 @@ std::string RandomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
   std::uniform_int_distribution<int> byte(0, 255);
   std::string bytes(count, '\0');
-  for (auto& b : bytes) b = static_cast<char>(byte(generator));
+  for (auto& b : bytes) {
+    b = static_cast<char>(byte(generator));
+  }
   return bytes;
 }
 

@@ -40,8 +40,9 @@ std::string MountNamespaceRefusal() {
 
 TEST(ReadOnlyFileSystem, OutputRefusedInputRead) {
   const std::string refusal = MountNamespaceRefusal();
-  if (!refusal.empty())
+  if (!refusal.empty()) {
     GTEST_SKIP() << "no private mount namespace for a read-only tmpfs: " << refusal;
+  }
 
   const std::string input = RandomBytes(45, 3);
   const std::string program = "10 PRINT \"OLD\"\r\n";

@@ -48,7 +48,9 @@ TEST(RefusedPaths, EndInTheirStepsMessage) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     dir.Write("IN.COM", input);
-    if (!c.extra_dir.empty()) dir.MakeDir(c.extra_dir);
+    if (!c.extra_dir.empty()) {
+      dir.MakeDir(c.extra_dir);
+    }
 
     const auto run = RunZembrax(c.arguments, dir.path());
 

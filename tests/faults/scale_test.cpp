@@ -14,8 +14,12 @@ namespace zembrax::faults {
 namespace {
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
   return -1;
 }
 
@@ -41,7 +45,9 @@ std::string BytesOfDataLines(const std::string& lines) {
       if (lines.compare(at, 2, "\r\n") == 0) {
         at += 2;
         // Only the last line may be short.
-        if (item != 20 && at != lines.size()) ADD_FAILURE() << "short line before offset " << at;
+        if (item != 20 && at != lines.size()) {
+          ADD_FAILURE() << "short line before offset " << at;
+        }
         break;
       }
       if (item == 20 || lines.compare(at, 1, ",") != 0) {
@@ -55,7 +61,7 @@ std::string BytesOfDataLines(const std::string& lines) {
 }
 
 TEST(Scale, TenMebibytesConvertedWhole) {
-  constexpr std::size_t kLength = 10 * 1024 * 1024;
+  constexpr std::size_t kLength = std::size_t{10} * 1024 * 1024;
   const std::string input = RandomBytes(kLength, 10);
   testing::TempDir dir;
   dir.Write("IN.COM", input);
