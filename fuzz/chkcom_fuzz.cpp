@@ -77,9 +77,13 @@ class ScriptedDos : public zembrax::SoftwareInterrupt {
 
  private:
   std::uint16_t Deliver() {
-    if (next_ == attributes_.size()) return kNoMoreFiles;
+    if (next_ == attributes_.size()) {
+      return kNoMoreFiles;
+    }
     const std::uint8_t attribute = attributes_[next_++];
-    if (attribute != 0x10) ++counted_;
+    if (attribute != 0x10) {
+      ++counted_;
+    }
     segment_.Write(static_cast<std::uint16_t>(transfer_area_ + 21),
                    std::string(1, static_cast<char>(attribute)));
     return 0;
@@ -102,11 +106,15 @@ struct Expected {
 
 Expected Model(const std::string& typed) {
   std::string upper;
-  for (const char c : typed) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  for (const char c : typed) {
+    upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
   const std::size_t first = upper.find_first_not_of(' ');
   const std::size_t last = upper.find_last_not_of(' ');
   Expected expected;
-  if (first == std::string::npos) return expected;
+  if (first == std::string::npos) {
+    return expected;
+  }
   expected.name = upper.substr(first, last - first + 1);
   const std::size_t dot = expected.name.find('.');
   if (dot != std::string::npos && dot > 0) {
@@ -114,7 +122,9 @@ Expected Model(const std::string& typed) {
   } else if (expected.name.size() <= 8) {
     expected.base = expected.name;
   }
-  if (dot == std::string::npos) expected.name += ".COM";
+  if (dot == std::string::npos) {
+    expected.name += ".COM";
+  }
   return expected;
 }
 
@@ -132,7 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string typed = input.ConsumeRemainingBytesAsString();
 
   int counted = 0;
-  for (const auto attribute : attributes) counted += attribute != 0x10;
+  for (const auto attribute : attributes) {
+    counted += attribute != 0x10;
+  }
   const Expected expected = Model(typed);
 
   ScriptedDos dos(attributes, path_missing);

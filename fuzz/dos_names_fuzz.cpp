@@ -19,9 +19,13 @@ bool HasDotStep(std::string_view full) {
   std::size_t start = 3;
   while (start <= full.size()) {
     std::size_t end = full.find('\\', start);
-    if (end == std::string_view::npos) end = full.size();
+    if (end == std::string_view::npos) {
+      end = full.size();
+    }
     const std::string_view piece = full.substr(start, end - start);
-    if (piece == "." || piece == "..") return true;
+    if (piece == "." || piece == "..") {
+      return true;
+    }
     start = end + 1;
   }
   return false;

@@ -72,7 +72,9 @@ const Character kCharacters[] = {
 
 // The keys of the decoder so far, in order.
 void Drain(zembrax::KeyDecoder& decoder, std::vector<std::string>& keys) {
-  while (const auto key = decoder.NextKey()) keys.push_back(*key);
+  while (const auto key = decoder.NextKey()) {
+    keys.push_back(*key);
+  }
 }
 
 void FeedInReads(zembrax::KeyDecoder& decoder, FuzzedDataProvider& input,
@@ -96,7 +98,9 @@ void KnownParts(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange(0, 5)) {
       case 0: {  // a typed character, a control character, the erase key
         const auto byte = input.ConsumeIntegralInRange<int>(1, 127);
-        if (byte == 27) continue;
+        if (byte == 27) {
+          continue;
+        }
         pending += static_cast<char>(byte);
         expected.push_back(byte == kErase ? std::string(1, '\b')
                                           : std::string(1, static_cast<char>(byte)));
@@ -119,15 +123,21 @@ void KnownParts(FuzzedDataProvider& input) {
             0, std::size(kKeylessSequences) - 1)];
         break;
       case 4: {
-        if (!utf8) continue;
+        if (!utf8) {
+          continue;
+        }
         const auto& c =
             kCharacters[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kCharacters) - 1)];
         pending += c.utf8;
-        if (c.cp437 >= 0) expected.push_back(std::string(1, static_cast<char>(c.cp437)));
+        if (c.cp437 >= 0) {
+          expected.push_back(std::string(1, static_cast<char>(c.cp437)));
+        }
         break;
       }
       default: {  // a byte of the code page's upper half, typed as it is
-        if (utf8) continue;
+        if (utf8) {
+          continue;
+        }
         const auto byte = input.ConsumeIntegralInRange<int>(128, 255);
         pending += static_cast<char>(byte);
         expected.push_back(std::string(1, static_cast<char>(byte)));

@@ -38,7 +38,9 @@ struct Editor {
   int offset = 0;
 
   void PadToOffset() {
-    if (static_cast<int>(buffer.size()) < offset) buffer.resize(offset, ' ');
+    if (static_cast<int>(buffer.size()) < offset) {
+      buffer.resize(offset, ' ');
+    }
   }
 
   void Apply(const std::string& key) {
@@ -47,7 +49,9 @@ struct Editor {
       if (offset < max_length) {
         PadToOffset();
         buffer.insert(buffer.begin() + offset, key[0]);
-        if (static_cast<int>(buffer.size()) > max_length) buffer.resize(max_length);
+        if (static_cast<int>(buffer.size()) > max_length) {
+          buffer.resize(max_length);
+        }
         ++offset;
       }
     } else if (key == "\b") {
@@ -60,11 +64,17 @@ struct Editor {
       buffer.clear();
       offset = 0;
     } else if (key == Scan(83)) {
-      if (offset < length) buffer.erase(buffer.begin() + offset);
+      if (offset < length) {
+        buffer.erase(buffer.begin() + offset);
+      }
     } else if (key == Scan(75)) {
-      if (offset > 0) --offset;
+      if (offset > 0) {
+        --offset;
+      }
     } else if (key == Scan(77)) {
-      if (offset <= max_length) ++offset;
+      if (offset <= max_length) {
+        ++offset;
+      }
     } else if (key == Scan(71)) {
       offset = 0;
     } else if (key == Scan(79)) {
@@ -99,12 +109,18 @@ class CheckedKeys : public zembrax::KeySource {
     if (!started_) {
       started_ = true;
       field_.start = static_cast<int>(prompt_.size()) + 1;
-      for (int row = 1; row <= zembrax::kScreenRows; ++row) rows_.push_back(model.Row(row));
+      for (int row = 1; row <= zembrax::kScreenRows; ++row) {
+        rows_.push_back(model.Row(row));
+      }
     }
     CheckScreen(model);
-    if (next_ == keys_.size()) return "\r";
-    const std::string key = keys_[next_++];
-    if (!key.empty()) editor_.Apply(key);
+    if (next_ == keys_.size()) {
+      return "\r";
+    }
+    std::string key = keys_[next_++];
+    if (!key.empty()) {
+      editor_.Apply(key);
+    }
     return key;
   }
   void WaitForKey() override {}
@@ -129,7 +145,9 @@ class CheckedKeys : public zembrax::KeySource {
     CHECK(row.substr(field_.start - 1, width + 1) == field);
     CHECK(row.substr(fill_from_ - 1) == std::string(81 - fill_from_, '#'));
     for (int other = 1; other <= zembrax::kScreenRows; ++other) {
-      if (other != field_.row) CHECK(model.Row(other) == rows_[other - 1]);
+      if (other != field_.row) {
+        CHECK(model.Row(other) == rows_[other - 1]);
+      }
     }
   }
 
@@ -180,7 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prompt += static_cast<char>(input.ConsumeIntegralInRange(32, 255));
   }
   std::vector<std::string> keys;
-  while (input.remaining_bytes() > 0) keys.push_back(RandomKey(input, max_length >= 0));
+  while (input.remaining_bytes() > 0) {
+    keys.push_back(RandomKey(input, max_length >= 0));
+  }
 
   CheckedKeys source(keys, prompt, max_length);
   zembrax::Console console(source);

@@ -63,7 +63,9 @@ struct Snapshot {
         shape(model.cursor_shape()),
         top(model.window_top()),
         bottom(model.window_bottom()) {
-    for (int row = 1; row <= zembrax::kScreenRows; ++row) cells += model.Row(row);
+    for (int row = 1; row <= zembrax::kScreenRows; ++row) {
+      cells += model.Row(row);
+    }
   }
   bool operator==(const Snapshot&) const = default;
 
@@ -78,7 +80,9 @@ struct Snapshot {
 };
 
 std::optional<int> MaybeValue(FuzzedDataProvider& input) {
-  if (!input.ConsumeBool()) return std::nullopt;
+  if (!input.ConsumeBool()) {
+    return std::nullopt;
+  }
   // Mostly near the valid ranges, sometimes anywhere.
   return input.ConsumeBool() ? input.ConsumeIntegralInRange<int>(-2, 90)
                              : input.ConsumeIntegral<std::int16_t>();
@@ -94,7 +98,9 @@ void PrintAndCheck(zembrax::Console& console, CheckingMirror& mirror, const std:
   print();
   CHECK(mirror.printed == text);
   const std::size_t length = text.size();
-  if (length == 0 || length > zembrax::kScreenColumns || line_end) return;
+  if (length == 0 || length > zembrax::kScreenColumns || line_end) {
+    return;
+  }
   // The fit rule: the text stays on the row when it fits, else starts the next.
   const bool fits =
       column == 1 || (column - 1) + static_cast<int>(length) <= zembrax::kScreenColumns;
@@ -150,9 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const auto start_line = MaybeValue(input);
           const auto stop_line = MaybeValue(input);
           console.PlaceCursor(row, column, visibility, start_line, stop_line);
-          if (row) CHECK(model.ShownRow() == *row);
-          if (column) CHECK(model.CursorColumn() == *column && !model.wrap_pending());
-          if (visibility) CHECK(model.cursor_visible() == (*visibility == 1));
+          if (row) {
+            CHECK(model.ShownRow() == *row);
+          }
+          if (column) {
+            CHECK(model.CursorColumn() == *column && !model.wrap_pending());
+          }
+          if (visibility) {
+            CHECK(model.cursor_visible() == (*visibility == 1));
+          }
           break;
         }
         default: {
