@@ -138,10 +138,6 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
   std::vector<std::string> components;
   if (rest.empty() || !IsSeparator(rest.front())) {
     for (const auto piece : SplitAt(host_cwd, IsSlash)) {
-      // A backslash would split the folder in two once the name is located.
-      if (piece.find('\\') != std::string_view::npos) {
-        throw Failure(kPathNotFound);
-      }
       if (!piece.empty()) {
         components.emplace_back(piece);
       }
@@ -184,6 +180,13 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
     }
   }
 
+  // Only a folder of the working directory can hold a backslash, which would
+  // split it in two once the name is located.
+  for (const auto& component : components) {
+    if (component.find('\\') != std::string::npos) {
+      throw Failure(kPathNotFound);
+    }
+  }
   std::string full = "C:\\";
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) {

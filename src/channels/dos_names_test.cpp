@@ -115,6 +115,14 @@ TEST(FullDosName, LimitsTheFullNameTo129Characters) {
   EXPECT_EQ(0, FailureOf(longest + "\\..\\ABCDE.FGH"));
 }
 
+TEST(FullDosName, RefusesAWorkingDirectoryFolderWithABackslashOnlyWhenTheNameKeepsIt) {
+  EXPECT_EQ(76, FailureOf("X", "/tmp/a\\b"));
+  EXPECT_EQ(76, FailureOf("..\\A\\..\\X", "/tmp/a\\b/c"));
+  EXPECT_EQ(64, FailureOf("X*", "/tmp/a\\b"));  // the name rules come first
+  EXPECT_EQ("C:\\tmp\\X", FullDosName("..\\X", "/tmp/a\\b"));
+  EXPECT_EQ("C:\\X", FullDosName("\\X", "/tmp/a\\b"));
+}
+
 class HostPathOfTest : public ::testing::Test {
  protected:
   // The full DOS name of a path inside the temporary directory.
