@@ -1,5 +1,7 @@
 // zembrax: appends the bytes of a DOS .COM program to a BASIC source file
 // as DATA lines.
+#include <csignal>
+
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
 #include "console/host_console.h"
@@ -9,6 +11,9 @@
 #include "run/run.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write must fail (disk full, reported by the
+  // run) rather than kill the process with the terminal still taken over.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string command_line = zembrax::CommandLineText(argc, argv);
   zembrax::HostConsole host;
   zembrax::PosixFileHost files;

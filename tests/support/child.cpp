@@ -86,6 +86,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    // The program must cope with the file-size limit itself: it gets the
+    // signal's default action, as from a shell, not the test's ignoring.
+    signal(SIGXFSZ, SIG_DFL);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

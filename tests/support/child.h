@@ -15,7 +15,8 @@ namespace zembrax::testing {
 struct ChildLimits {
   // Give up root rights (become nobody) before the work starts.
   bool drop_root = false;
-  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored so writes fail with EFBIG.
+  // RLIMIT_FSIZE in bytes. Test code in RunInChild has SIGXFSZ ignored so
+  // writes fail with EFBIG; a program started by RunProgram has it at its default.
   std::optional<rlim_t> file_size_limit;
 };
 
