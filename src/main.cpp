@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write must fail (disk full, reported by the
   // run) rather than kill the process with the terminal still taken over.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Likewise a reader that went away must not stop the conversion halfway.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string command_line = zembrax::CommandLineText(argc, argv);
   zembrax::HostConsole host;
   zembrax::PosixFileHost files;

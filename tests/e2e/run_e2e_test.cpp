@@ -2,6 +2,7 @@
 // output, byte for byte, and every file left on disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -267,6 +268,23 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   EXPECT_EQ(0, result.exit_code);
   EXPECT_EQ(kBanner + c.expected_output(dir), result.output);
   c.check_disk(dir);
+}
+
+TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
+  TempDir dir;
+  WriteProg(dir);
+  const int exit_code = testing::RunInChild([&dir] {
+    int ends[2];
+    if (pipe(ends) != 0 || chdir(dir.path().c_str()) != 0) {
+      return 125;
+    }
+    close(ends[0]);  // nobody reads the screen
+    dup2(ends[1], STDOUT_FILENO);
+    execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", nullptr);
+    return 126;
+  });
+  EXPECT_EQ(0, exit_code);
+  EXPECT_EQ(ExpectedData(kProg25), dir.Read("PROG.BAS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
