@@ -11,26 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "console/console.h"
 #include "console/scripted_keys.h"
 #include "lookup/chkcom.h"
 #include "lookup/data_segment.h"
+#include "lookup/dos_find_calls.h"
 #include "lookup/fsearch.h"
 #include "lookup/software_interrupt.h"
 
 namespace {
-
-// Stops the run at a broken invariant, naming it.
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
-
-constexpr std::uint16_t kPathNotFound = 3;
-constexpr std::uint16_t kNoMoreFiles = 18;
 
 // DOS's find services over a fixed list of entries, given by their
 // attribute bytes, checking how it is called.
@@ -58,13 +48,13 @@ class ScriptedDos : public zembrax::SoftwareInterrupt {
         searched_ = true;
         name_seen = segment_.ReadTerminated(in.dx);
         next_ = 0;
-        registers.ax = path_missing_ ? kPathNotFound : Deliver();
+        registers.ax = path_missing_ ? zembrax::kPathNotFound : Deliver();
         break;
       case 0x4F00:
         CHECK(searched_);
         // Once more than 100 are counted nobody asks for further entries.
         CHECK(counted_ <= 100);
-        registers.ax = path_missing_ ? kNoMoreFiles : Deliver();
+        registers.ax = path_missing_ ? zembrax::kNoMoreFiles : Deliver();
         break;
       default:
         CHECK(false);
@@ -78,7 +68,7 @@ class ScriptedDos : public zembrax::SoftwareInterrupt {
  private:
   std::uint16_t Deliver() {
     if (next_ == attributes_.size()) {
-      return kNoMoreFiles;
+      return zembrax::kNoMoreFiles;
     }
     const std::uint8_t attribute = attributes_[next_++];
     if (attribute != 0x10) {

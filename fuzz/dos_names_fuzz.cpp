@@ -10,6 +10,7 @@
 #include "channels/dos_names.h"
 #include "channels/error_table.h"
 #include "channels/failure.h"
+#include "check.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ bool HasDotStep(std::string_view full) {
   }
   return false;
 }
-
-// Stops the run at a broken invariant, naming it.
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 }  // namespace
 

@@ -12,18 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "console/key_decoder.h"
 
 namespace {
-
-// Stops the run at a broken invariant, naming it.
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 constexpr std::uint8_t kErase = 127;
 

@@ -13,21 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "console/console.h"
 #include "console/key_source.h"
 #include "console/screen_model.h"
 #include "kread/kread.h"
 
 namespace {
-
-// Stops the run at a broken invariant, naming it.
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
 

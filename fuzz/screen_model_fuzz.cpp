@@ -12,6 +12,7 @@
 
 #include "channels/error_table.h"
 #include "channels/failure.h"
+#include "check.h"
 #include "console/console.h"
 #include "console/screen_mirror.h"
 #include "console/screen_model.h"
@@ -20,15 +21,6 @@
 namespace {
 
 using zembrax::ScreenModel;
-
-// Stops the run at a broken invariant, naming it.
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 void CheckCursor(const ScreenModel& model) {
   CHECK(model.ShownRow() >= 1 && model.ShownRow() <= zembrax::kScreenRows);

@@ -1,17 +1,10 @@
 #include "lookup/fsearch.h"
 
 #include "lookup/data_segment.h"
+#include "lookup/dos_find_calls.h"
 
 namespace zembrax {
 namespace {
-
-constexpr std::uint16_t kSetTransferArea = 0x1A00;
-constexpr std::uint16_t kFindFirst = 0x4E00;
-constexpr std::uint16_t kFindNext = 0x4F00;
-constexpr std::uint16_t kEveryAttribute = 0x00FF;
-
-constexpr std::uint16_t kPathNotFound = 3;
-constexpr std::uint16_t kNoMoreFiles = 18;
 
 // The transfer area is made of blanks and one zero byte at its end; a found
 // entry's attribute byte lands at 21.
@@ -64,8 +57,8 @@ void DirectorySearch::FSEARCH(std::string& name, std::int16_t& count) {
   }
 }
 
-void DirectorySearch::CallDos(std::uint16_t ax) {
-  registers_.ax = ax;
+void DirectorySearch::CallDos(std::uint8_t function) {
+  registers_.ax = static_cast<std::uint16_t>(function << 8);
   std::int16_t number = kDosInterrupt;
   dos_.Interrupt(number, registers_, registers_);
 }

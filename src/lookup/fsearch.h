@@ -21,7 +21,8 @@ class DirectorySearch {
   void FSEARCH(std::string& name, std::int16_t& count);
 
  private:
-  void CallDos(std::uint16_t ax);
+  // Calls the DOS function with al 0; the other registers as they stand.
+  void CallDos(std::uint8_t function);
 
   SoftwareInterrupt& dos_;
   // The run's one record; a field not set before a call keeps what the

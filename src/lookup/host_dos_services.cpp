@@ -6,20 +6,11 @@
 #include <system_error>
 #include <utility>
 
+#include "lookup/dos_find_calls.h"
 #include "lookup/find_pattern.h"
 
 namespace zembrax {
 namespace {
-
-constexpr std::uint8_t kSetTransferArea = 0x1A;
-constexpr std::uint8_t kFindFirst = 0x4E;
-constexpr std::uint8_t kFindNext = 0x4F;
-
-// DOS error codes.
-constexpr std::uint16_t kInvalidFunction = 1;
-constexpr std::uint16_t kPathNotFound = 3;
-constexpr std::uint16_t kInvalidAddress = 9;
-constexpr std::uint16_t kNoMoreFiles = 18;
 
 // The transfer area as a find leaves it: the search state in the first 21
 // bytes, then the entry. Time, date and size are not kept and stay zero.

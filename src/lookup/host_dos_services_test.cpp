@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lookup/dos_find_calls.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
 
@@ -16,8 +17,6 @@ namespace {
 using testing::ChildLimits;
 using testing::RunInChild;
 using testing::TempDir;
-
-constexpr std::uint16_t kEveryAttribute = 0x00FF;
 
 void Call(SoftwareInterrupt& dos, RegisterBlock& registers, std::uint16_t ax) {
   std::int16_t number = kDosInterrupt;
