@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child.h"
+#include "support/run_screens.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -18,21 +18,6 @@ namespace {
 
 using testing::RunProgram;
 using testing::TempDir;
-
-const std::string kBanner =
-    "ZEMBRAX Converter, Version 2.1\r\n"
-    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.\r\n"
-    "\r\n";
-
-std::string RandomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string bytes;
-  for (std::size_t i = 0; i < count; ++i) {
-    bytes.push_back(static_cast<char>(byte(generator)));
-  }
-  return bytes;
-}
 
 // READs count values and writes one a line to VALUES.TXT; a file is used
 // because the interpreter prints its own banner on the screen.
@@ -49,8 +34,7 @@ std::string ReaderProgram(std::size_t count) {
 }
 
 std::string ReportOf(const std::string& output_name, std::size_t length) {
-  return kBanner + "translating in file " + output_name + "...\r\n\r\n" +
-         "data transfer correct terminated (" + std::to_string(length) + ").\r\n";
+  return testing::BannerLines() + testing::ProgressLines(output_name) + testing::ReportLine(length);
 }
 
 // Runs the BASIC file with bwbasic in dir and returns the values it wrote.
@@ -112,7 +96,7 @@ TEST_F(BasicRoundTrip, ValuesReadBackEqualTheInputBytes) {
     SCOPED_TRACE("size " + std::to_string(c.size) +
                  (c.append_to_program ? ", after a program" : ""));
     TempDir dir;
-    const std::string input = RandomBytes(c.size, static_cast<unsigned>(c.size));
+    const std::string input = testing::RandomBytes(c.size, static_cast<unsigned>(c.size));
     dir.Write("IN.COM", input);
     const std::string program = ReaderProgram(c.size);
     const std::string existing = c.append_to_program ? program + "\x1A" : "";

@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 
 namespace zembrax {
 namespace {
 
+using testing::BannerLines;
 using testing::ChildLimits;
+using testing::DataLinesOf;
+using testing::ProgressLines;
+using testing::ReportLine;
 using testing::RunProgram;
 using testing::TempDir;
-
-const std::string kBanner =
-    "ZEMBRAX Converter, Version 2.1\r\n"
-    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.\r\n"
-    "\r\n";
 
 const std::string kHelp =
     "syntax: ZEMBRAX [.COM file] [.BAS file]\r\n"
@@ -39,32 +39,6 @@ std::string Counting(std::size_t length) {
     bytes[i] = static_cast<char>(i * 7 % 256);
   }
   return bytes;
-}
-
-// The DATA lines for bytes, built the plain way: chunks of twenty items.
-std::string ExpectedData(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string lines;
-  for (std::size_t first = 0; first < bytes.size(); first += 20) {
-    lines += "DATA ";
-    for (std::size_t i = first; i < std::min(bytes.size(), first + 20); ++i) {
-      const auto value = static_cast<unsigned char>(bytes[i]);
-      if (i != first) {
-        lines += ',';
-      }
-      lines += {'&', 'H', kDigits[value >> 4], kDigits[value & 15]};
-    }
-    lines += "\r\n";
-  }
-  return lines;
-}
-
-std::string Progress(const std::string& output_name) {
-  return "translating in file " + output_name + "...\r\n\r\n";
-}
-
-std::string Report(std::size_t length) {
-  return "data transfer correct terminated (" + std::to_string(length) + ").\r\n";
 }
 
 // A greeting program of 25 bytes: mov ah,9 / mov dx,010Ch / int 21h /
@@ -90,7 +64,7 @@ struct RunCase {
 void WriteProg(const TempDir& dir) { dir.Write("PROG.COM", kProg25); }
 
 std::string ConvertedProg(const std::string& output_name) {
-  return Progress(output_name) + Report(25);
+  return ProgressLines(output_name) + ReportLine(25);
 }
 
 const RunCase kRunCases[] = {
@@ -122,7 +96,7 @@ const RunCase kRunCases[] = {
      [](auto&) { return ConvertedProg("OUT"); },
      [](const TempDir& dir) {
        EXPECT_EQ("OUT PROG.COM", dir.Listing());
-       EXPECT_EQ(ExpectedData(kProg25), dir.Read("OUT"));
+       EXPECT_EQ(DataLinesOf(kProg25), dir.Read("OUT"));
      }},
     {"blanks between the names dropped, an absolute output found case-insensitively",
      WriteProg,
@@ -132,7 +106,7 @@ const RunCase kRunCases[] = {
        std::transform(dos.begin(), dos.end(), dos.begin(), ::toupper);
        return ConvertedProg("C:" + dos + "\\OUT.TXT");
      },
-     [](const TempDir& dir) { EXPECT_EQ(ExpectedData(kProg25), dir.Read("OUT.TXT")); }},
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("OUT.TXT")); }},
     {"a subdirectory given in lower case",
      [](auto& dir) { dir.Write("sub/prog.com", kProg25); },
      {"sub\\prog"},
@@ -140,7 +114,7 @@ const RunCase kRunCases[] = {
      [](const TempDir& dir) {
        EXPECT_EQ("sub", dir.Listing());
        EXPECT_EQ("PROG.BAS prog.com", dir.Listing("sub"));
-       EXPECT_EQ(ExpectedData(kProg25), dir.Read("sub/PROG.BAS"));
+       EXPECT_EQ(DataLinesOf(kProg25), dir.Read("sub/PROG.BAS"));
      }},
     {"an input stored in lower case is read, not created again",
      [](auto& dir) { dir.Write("prog.com", kProg25); },
@@ -148,12 +122,12 @@ const RunCase kRunCases[] = {
      [](auto&) { return ConvertedProg("PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.BAS prog.com", dir.Listing());
-       EXPECT_EQ(ExpectedData(kProg25), dir.Read("PROG.BAS"));
+       EXPECT_EQ(DataLinesOf(kProg25), dir.Read("PROG.BAS"));
      }},
     {"an empty input gives no DATA line",
      [](auto& dir) { dir.Write("EMPTY.COM", ""); },
      {"empty"},
-     [](auto&) { return Progress("EMPTY.BAS") + Report(0); },
+     [](auto&) { return ProgressLines("EMPTY.BAS") + ReportLine(0); },
      [](const TempDir& dir) { EXPECT_EQ("", dir.Read("EMPTY.BAS")); }},
     {"a trailing blank leaves the output name empty",
      WriteProg,
@@ -163,7 +137,7 @@ const RunCase kRunCases[] = {
     {"the output names the input",
      WriteProg,
      {"prog", "prog.com"},
-     [](auto&) { return Progress("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
+     [](auto&) { return ProgressLines("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.COM", dir.Listing());
        EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
@@ -174,7 +148,7 @@ const RunCase kRunCases[] = {
        dir.Write("OTHER.EXE", "x");
      },
      {"p*.com", "out.bas"},
-     [](auto&) { return Progress("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("OTHER.EXE OUT.BAS PROG.COM", dir.Listing());
        EXPECT_EQ("", dir.Read("OUT.BAS"));
@@ -228,25 +202,27 @@ const RunCase kRunCases[] = {
        WriteProg(dir);
      },
      {"p*.com", "out.bas"},
-     [](auto&) { return Progress("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
      [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
     {"the disk fills up during the transfer",
      [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); },
      {"big"},
-     [](auto&) { return Progress("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
+     [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
      [](const TempDir& dir) {
        // Two whole buffers went out; the third did not fit and is lost.
-       EXPECT_EQ(ExpectedData(Counting(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
+       EXPECT_EQ(DataLinesOf(Counting(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
        EXPECT_EQ(Counting(2000), dir.Read("BIG.COM"));
      },
      {.file_size_limit = 1024}},
     {"the disk fills up when the output is closed",
      [](auto& dir) { dir.Write("SMALL.COM", Counting(100)); },
      {"small"},
-     [](auto&) { return Progress("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n"; },
+     [](auto&) {
+       return ProgressLines("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n";
+     },
      [](const TempDir& dir) {
        // 530 bytes of DATA lines: the full buffer fits, the last 18 bytes do not.
-       EXPECT_EQ(ExpectedData(Counting(100)).substr(0, 512), dir.Read("SMALL.BAS"));
+       EXPECT_EQ(DataLinesOf(Counting(100)).substr(0, 512), dir.Read("SMALL.BAS"));
      },
      {.file_size_limit = 512}},
 };
@@ -266,7 +242,7 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   }
   const auto result = RunProgram(ZEMBRAX_BINARY, arguments, dir.path(), "", c.limits);
   EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ(kBanner + c.expected_output(dir), result.output);
+  EXPECT_EQ(BannerLines() + c.expected_output(dir), result.output);
   c.check_disk(dir);
 }
 
@@ -284,7 +260,7 @@ TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
     return 126;
   });
   EXPECT_EQ(0, exit_code);
-  EXPECT_EQ(ExpectedData(kProg25), dir.Read("PROG.BAS"));
+  EXPECT_EQ(DataLinesOf(kProg25), dir.Read("PROG.BAS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),

@@ -42,7 +42,8 @@ TEST(DiskFull, DuringABufferWriteKeepsWhatTheDiskTook) {
         RunZembrax({"in", "out.bas"}, dir.path(), {.file_size_limit = c.file_size_limit});
 
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.output, Converting("OUT.BAS") + StagedFailure("error by data transfer !", 61));
+    EXPECT_EQ(run.output,
+              Converting("OUT.BAS") + StagedFailureLines("error by data transfer !", 61));
     const std::string stored = (c.existing + data).substr(0, c.file_size_limit);
     EXPECT_EQ(dir.Read("OUT.BAS"), stored);
     EXPECT_EQ(dir.Read("IN.COM"), input);

@@ -1,8 +1,5 @@
 #include "faults/fault_run.h"
 
-#include <cstdio>
-#include <random>
-
 namespace zembrax::faults {
 
 testing::ProgramResult RunZembrax(const std::vector<std::string>& arguments, const std::string& dir,
@@ -10,42 +7,8 @@ testing::ProgramResult RunZembrax(const std::vector<std::string>& arguments, con
   return testing::RunProgram(ZEMBRAX_BINARY, arguments, dir, "", limits);
 }
 
-std::string Banner() {
-  return "ZEMBRAX Converter, Version 2.1\r\n"
-         "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.\r\n"
-         "\r\n";
-}
-
 std::string Converting(const std::string& output_name) {
-  return Banner() + "translating in file " + output_name + "...\r\n\r\n";
-}
-
-std::string StagedFailure(const std::string& first_line, int error_number) {
-  return first_line + "\r\necode: " + std::to_string(error_number) + " \r\n";
-}
-
-std::string DataLinesOf(const std::string& bytes) {
-  std::string lines;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    lines += i % 20 == 0 ? "DATA " : ",";
-    char item[5];
-    std::snprintf(item, sizeof item, "&H%02X", static_cast<unsigned char>(bytes[i]));
-    lines += item;
-    if (i % 20 == 19 || i + 1 == bytes.size()) {
-      lines += "\r\n";
-    }
-  }
-  return lines;
-}
-
-std::string RandomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string bytes(count, '\0');
-  for (auto& b : bytes) {
-    b = static_cast<char>(byte(generator));
-  }
-  return bytes;
+  return testing::BannerLines() + testing::ProgressLines(output_name);
 }
 
 }  // namespace zembrax::faults

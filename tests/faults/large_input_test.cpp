@@ -41,7 +41,7 @@ TEST(LargeInput, LengthBeyondTheCountIsRefused) {
 
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output,
-              Converting("OUT.BAS") + StagedFailure("error in .COM file !", kTooLongError));
+              Converting("OUT.BAS") + StagedFailureLines("error in .COM file !", kTooLongError));
     EXPECT_EQ(dir.Read("OUT.BAS"), "");
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);

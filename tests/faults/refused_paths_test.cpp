@@ -26,22 +26,22 @@ TEST(RefusedPaths, EndInTheirStepsMessage) {
       {"output is a directory",
        {"in", "out.bas"},
        "out.bas",
-       Banner() + "incorrect .BAS file !\r\n",
+       BannerLines() + "incorrect .BAS file !\r\n",
        "IN.COM out.bas"},
       {"default output is a directory",
        {"in"},
        "IN.BAS",
-       Banner() + "incorrect .BAS file !\r\n",
+       BannerLines() + "incorrect .BAS file !\r\n",
        "IN.BAS IN.COM"},
       {"output path runs through a file",
        {"in", "in.com\\out.bas"},
        "",
-       Banner() + "incorrect .BAS file !\r\n",
+       BannerLines() + "incorrect .BAS file !\r\n",
        "IN.COM"},
       {"input path runs through a file",
        {"in.com/in", "out.bas"},
        "",
-       Banner() + ".COM File not found !\r\n",
+       BannerLines() + ".COM File not found !\r\n",
        "IN.COM"},
   };
   for (const auto& c : cases) {
@@ -73,10 +73,12 @@ TEST(RefusedPaths, UnreadableInput) {
     std::string expected_output;
   };
   const Case cases[] = {
-      {"no access at all", 0000, Converting("OUT.BAS") + StagedFailure("error in .COM file !", 75)},
+      {"no access at all", 0000,
+       Converting("OUT.BAS") + StagedFailureLines("error in .COM file !", 75)},
       // Opened for writing only, as the binary open falls back to; the first
       // read is refused and nothing is ever written to it.
-      {"write-only", 0222, Converting("OUT.BAS") + StagedFailure("error by data transfer !", 75)},
+      {"write-only", 0222,
+       Converting("OUT.BAS") + StagedFailureLines("error by data transfer !", 75)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,50 @@
+#include "support/run_screens.h"
+
+#include <cstdio>
+#include <random>
+
+namespace zembrax::testing {
+
+std::string BannerLines() {
+  return "ZEMBRAX Converter, Version 2.1\r\n"
+         "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.\r\n"
+         "\r\n";
+}
+
+std::string ProgressLines(const std::string& output_name) {
+  return "translating in file " + output_name + "...\r\n\r\n";
+}
+
+std::string ReportLine(std::size_t length) {
+  return "data transfer correct terminated (" + std::to_string(length) + ").\r\n";
+}
+
+std::string StagedFailureLines(const std::string& first_line, int error_number) {
+  return first_line + "\r\necode: " + std::to_string(error_number) + " \r\n";
+}
+
+std::string DataLinesOf(const std::string& bytes) {
+  std::string lines;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    lines += i % 20 == 0 ? "DATA " : ",";
+    char item[5];
+    std::snprintf(item, sizeof item, "&H%02X", static_cast<unsigned char>(bytes[i]));
+    lines += item;
+    if (i % 20 == 19 || i + 1 == bytes.size()) {
+      lines += "\r\n";
+    }
+  }
+  return lines;
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(count, '\0');
+  for (auto& b : bytes) {
+    b = static_cast<char>(byte(generator));
+  }
+  return bytes;
+}
+
+}  // namespace zembrax::testing
