@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "example_program.h"
@@ -49,9 +51,16 @@ class Prompts {
     return last;
   }
 
-  // Where the field's cursor stands (0-based, as tmux counts), visible or not.
+  // Waits until the visible cursor stands at x, y (0-based, as tmux counts):
+  // a redraw places the cursor in a write of its own, after the row's text.
   void ExpectCursor(int x, int y) const {
-    const PaneState state = tmux_.State();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    PaneState state = tmux_.State();
+    while (!(state.cursor_x == x && state.cursor_y == y && state.cursor_visible) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      state = tmux_.State();
+    }
     EXPECT_EQ(x, state.cursor_x);
     EXPECT_EQ(y, state.cursor_y);
     EXPECT_TRUE(state.cursor_visible);
@@ -113,7 +122,9 @@ TEST(TerminalPrompts, EditingKeysAtBothPromptsThenTheDefaultName) {
   run.ExpectRow(kSecondPromptRow, ".BAS file[PROG.BAS]:");
   run.ExpectCursor(20, kSecondPromptRow - 1);
   // Moving the cursor alone types nothing, so the default is taken.
-  run.Keys({"Right", "Right", "Left"});
+  run.Keys({"Right", "Right"});
+  run.ExpectCursor(22, kSecondPromptRow - 1);
+  run.Keys({"Left"});
   run.ExpectCursor(21, kSecondPromptRow - 1);
   run.Keys({"Enter"});
 
