@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,14 @@
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "support/host_in_dir.h"
+#include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 
 namespace zembrax {
 namespace {
 
+using testing::DataLinesOf;
 using testing::HostInDir;
 using testing::TempDir;
 
@@ -122,6 +126,78 @@ TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
   dir.Write("PROG.COM", kProg);
   const PromptRun run(dir, "prog\r\r");
   EXPECT_EQ("DATA &HB4,&H09,&HCD,&H21,&HC3\r\n", dir.Read("PROG.BAS"));
+}
+
+// The test directory's files, except that the conversion's read of one byte
+// meets a hardware error and, when asked, every write finds the disk full.
+class FailingHost : public HostInDir {
+ public:
+  FailingHost(const std::string& cwd, std::int64_t failing_offset, bool writes_fail)
+      : HostInDir(cwd), failing_offset_(failing_offset), writes_fail_(writes_fail) {}
+
+  HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    // Only the conversion reads four bytes at a time.
+    if (bytes.size() == 4 && offset == failing_offset_) {
+      return {.condition = HostCondition::kIoError};
+    }
+    return HostInDir::ReadAt(handle, offset, bytes);
+  }
+  HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override {
+    if (writes_fail_) {
+      return {.condition = HostCondition::kNoRoom};
+    }
+    return HostInDir::Write(handle, bytes);
+  }
+
+ private:
+  std::int64_t failing_offset_;
+  bool writes_fail_;
+};
+
+TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
+  std::string input;
+  for (int value = 0; value < 40; ++value) {
+    input += static_cast<char>(value);
+  }
+  // Items of bytes 1 to 29: a full line, then nine items each with its comma.
+  std::string converted = DataLinesOf(input.substr(0, 29));
+  converted.replace(converted.size() - 2, 2, ",");
+  struct Case {
+    const char* what;
+    bool writes_fail;
+    std::vector<std::string> rows;  // from the row of the progress line on
+    std::string output;
+  } cases[] = {
+      {"the buffered items reach the file",
+       false,
+       {"translating in file PROG.BAS...", "", "error by data transfer !", "ecode: 57", ""},
+       converted},
+      {"a write that fails at the end is still reported",
+       true,
+       {"translating in file PROG.BAS...", "", "error by data transfer !", "ecode: 57",
+        "error by closing files !", "ecode: 61", ""},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("PROG.COM", input);
+    ScriptedKeys keys{};
+    Console console(keys);
+    FailingHost files(dir.path(), 29, c.writes_fail);
+    Channels channels(files);
+    HostDosServices dos(dir.path());
+    DirectorySearch search(dos);
+    zembrax::Run("prog", console, channels, search);
+
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      std::string row = console.model().Row(static_cast<int>(i) + 4);
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(c.rows[i], row) << "row " << i + 4;
+    }
+    EXPECT_EQ(c.output, dir.Read("PROG.BAS"));
+    EXPECT_EQ(input, dir.Read("PROG.COM"));
+  }
 }
 
 }  // namespace
