@@ -1,5 +1,9 @@
 // zembrax: appends the bytes of a DOS .COM program to a BASIC source file
 // as DATA lines.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 
 #include "channels/channels.h"
@@ -10,7 +14,23 @@
 #include "run/command_line.h"
 #include "run/run.h"
 
+namespace {
+
+// A standard descriptor the caller left closed would go to the next file the
+// run opens, and the screen's output would be written into that file: hold
+// each closed one with /dev/null (open takes the lowest free number).
+void HoldStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  HoldStandardDescriptors();
   // Past a file-size limit a write must fail (disk full, reported by the
   // run) rather than kill the process with the terminal still taken over.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -263,6 +263,25 @@ TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
   EXPECT_EQ(DataLinesOf(kProg25), dir.Read("PROG.BAS"));
 }
 
+TEST(RunE2eOutput, AClosedScreenNeverWritesIntoTheFiles) {
+  TempDir dir;
+  WriteProg(dir);
+  // The output names the input, so the run fails with the input open and
+  // prints its message: with standard output closed that message must not
+  // land in the file that took the free descriptor.
+  const int exit_code = testing::RunInChild([&dir] {
+    if (chdir(dir.path().c_str()) != 0) {
+      return 125;
+    }
+    close(STDOUT_FILENO);
+    execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", "prog.com", nullptr);
+    return 126;
+  });
+  EXPECT_EQ(0, exit_code);
+  EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
+  EXPECT_EQ("PROG.COM", dir.Listing());
+}
+
 INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return testing::TestName(info.param.situation); });
 
