@@ -8,6 +8,7 @@
 #include "console/scripted_keys.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -30,8 +31,7 @@ Outcome Check(const std::string& working_directory, const std::string& typed) {
   Outcome outcome;
   outcome.name = typed;
   outcome.goes_on = CHKCOM(outcome.name, outcome.base_name, console, search);
-  outcome.first_row = console.model().Row(1);
-  outcome.first_row.erase(outcome.first_row.find_last_not_of(' ') + 1);
+  outcome.first_row = testing::ShownText(console.model(), 1);
   return outcome;
 }
 

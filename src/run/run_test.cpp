@@ -16,6 +16,7 @@
 #include "lookup/host_dos_services.h"
 #include "support/host_in_dir.h"
 #include "support/run_screens.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 
@@ -77,6 +78,14 @@ const PromptCase kPromptCases[] = {
      "PROG.COM"},
 };
 
+// The screen's rows from row 4 on, below the banner, are the given texts.
+void ExpectRowsFromRow4(const Console& console, const std::vector<std::string>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 4;
+    EXPECT_EQ(rows[i], testing::ShownText(console.model(), row)) << "row " << row;
+  }
+}
+
 // A whole run over dir with the keys of typed, on the in-memory screen.
 struct PromptRun {
   PromptRun(const TempDir& dir, const std::string& typed)
@@ -110,11 +119,7 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
   const Console& console = run.console;
 
   EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
-  for (std::size_t i = 0; i < c.rows.size(); ++i) {
-    std::string row = console.model().Row(static_cast<int>(i) + 4);
-    row.erase(row.find_last_not_of(' ') + 1);
-    EXPECT_EQ(c.rows[i], row) << "row " << i + 4;
-  }
+  ExpectRowsFromRow4(console, c.rows);
   EXPECT_EQ(c.listing, dir.Listing());
 }
 
@@ -190,11 +195,7 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     DirectorySearch search(dos);
     zembrax::Run("prog", console, channels, search);
 
-    for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      std::string row = console.model().Row(static_cast<int>(i) + 4);
-      row.erase(row.find_last_not_of(' ') + 1);
-      EXPECT_EQ(c.rows[i], row) << "row " << i + 4;
-    }
+    ExpectRowsFromRow4(console, c.rows);
     EXPECT_EQ(c.output, dir.Read("PROG.BAS"));
     EXPECT_EQ(input, dir.Read("PROG.COM"));
   }

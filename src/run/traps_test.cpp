@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/scripted_keys.h"
+#include "support/screen_text.h"
 
 namespace zembrax {
 namespace {
@@ -14,9 +15,7 @@ namespace {
 std::string ScreenLines(const Console& console, int count) {
   std::string lines;
   for (int row = 1; row <= count; ++row) {
-    std::string text = console.model().Row(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    lines += text + "|";
+    lines += testing::ShownText(console.model(), row) + "|";
   }
   return lines;
 }
