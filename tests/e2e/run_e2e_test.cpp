@@ -13,6 +13,7 @@
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
+#include "text/dos_text.h"
 
 namespace zembrax {
 namespace {
@@ -102,9 +103,7 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"prog", "", "", "c:PLACEHOLDER\\out.txt"},
      [](const TempDir& dir) {
-       std::string dos = DosSpelling(dir.path());
-       std::transform(dos.begin(), dos.end(), dos.begin(), ::toupper);
-       return ConvertedProg("C:" + dos + "\\OUT.TXT");
+       return ConvertedProg("C:" + UpperCase(DosSpelling(dir.path())) + "\\OUT.TXT");
      },
      [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("OUT.TXT")); }},
     {"a subdirectory given in lower case",
