@@ -143,10 +143,7 @@ class RunFlow {
     try {
       channels_.CloseAll();
     } catch (const Failure& failure) {
-      // No trap covers this; still say what was lost rather than end silently.
-      console_.PrintLine("error by closing files !");
-      console_.PrintText("ecode:");
-      console_.PrintNumber(static_cast<std::int16_t>(failure.number()));
+      ReportFailureAtEnd(failure.number(), console_);
     }
   }
 

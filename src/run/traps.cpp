@@ -23,6 +23,13 @@ const char* StageLine(std::int16_t stage) {
   }
 }
 
+// A failure's line, then "ecode:" with the number on the line below.
+void PrintWithCode(const char* line, int error_number, Console& console) {
+  console.PrintLine(line);
+  console.PrintText("ecode:");
+  console.PrintNumber(static_cast<std::int16_t>(error_number));
+}
+
 void ReportInitial(int error_number, Console& console) {
   if (error_number == kIllegalFunctionCall) {
     console.PrintLine("vga card required !");
@@ -47,13 +54,15 @@ void FailureTraps::Report(int error_number, std::int16_t stage, Console& console
       console.PrintLine("incorrect .BAS file !");
       break;
     case Trap::kStaged:
-      console.PrintLine(StageLine(stage));
-      console.PrintText("ecode:");
-      console.PrintNumber(static_cast<std::int16_t>(error_number));
+      PrintWithCode(StageLine(stage), error_number, console);
       break;
     case Trap::kNone:
       break;
   }
+}
+
+void ReportFailureAtEnd(int error_number, Console& console) {
+  PrintWithCode("error by closing files !", error_number, console);
 }
 
 }  // namespace zembrax

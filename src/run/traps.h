@@ -30,4 +30,8 @@ class FailureTraps {
   bool running_ = false;
 };
 
+// Reports a failure while the end of run closes the channels, which no trap
+// covers: what was lost is still said rather than the run ending silently.
+void ReportFailureAtEnd(int error_number, Console& console);
+
 }  // namespace zembrax
