@@ -46,6 +46,9 @@ struct PromptCase {
   const char* second_file = nullptr;  // besides PROG.COM
 };
 
+// Failure messages name the case by its words, not by its bytes.
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.situation; }
+
 const PromptCase kPromptCases[] = {
     {"the default output on an empty answer",
      "prog\r\r",

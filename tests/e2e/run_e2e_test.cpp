@@ -62,6 +62,9 @@ struct RunCase {
   ChildLimits limits = {};
 };
 
+// Failure messages name the case by its words, not by its bytes.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.situation; }
+
 void WriteProg(const TempDir& dir) { dir.Write("PROG.COM", kProg25); }
 
 std::string ConvertedProg(const std::string& output_name) {

@@ -38,6 +38,9 @@ struct ScreenCase {
   std::vector<std::pair<int, std::string>> above;  // terminal rows outside the compared part
 };
 
+// Failure messages name the case by its words, not by its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -206,6 +209,9 @@ struct EndCase {
   bool ctrl_c;  // sent as a key instead
   int status;
 };
+
+// Failure messages name the case by its words, not by its bytes.
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalEnd : public ::testing::TestWithParam<EndCase> {};
 
