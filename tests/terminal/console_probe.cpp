@@ -25,8 +25,8 @@
 
 #include "channels/failure.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/host_console.h"
+#include "text/cp437.h"
 
 namespace {
 
