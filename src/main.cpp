@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
@@ -13,6 +14,7 @@
 #include "lookup/host_dos_services.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "text/host_encoding.h"
 
 namespace {
 
@@ -37,7 +39,11 @@ int main(int argc, char** argv) {
   // Likewise a reader that went away must not stop the conversion halfway.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command_line = zembrax::CommandLineText(argc, argv);
-  zembrax::HostConsole host;
+  // The locale is read once: it decides how the terminal shows the screen and
+  // how names are spelt on the host.
+  const zembrax::HostEncoding encoding = zembrax::EncodingOfLocale(
+      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  zembrax::HostConsole host(encoding);
   zembrax::PosixFileHost files;
   zembrax::Channels channels(files);
   zembrax::HostDosServices dos;

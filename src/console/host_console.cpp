@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 
 #include "console/byte_sink.h"
@@ -62,12 +61,12 @@ class GuardedMirror : public ScreenMirror {
 }  // namespace
 
 struct HostConsole::Parts {
-  Parts();
+  explicit Parts(bool utf8);
 
   FdSink sink{kOutput};
   bool input_terminal = isatty(kInput) == 1;
   bool output_terminal = isatty(kOutput) == 1;
-  bool utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  bool utf8;
   std::optional<TerminalGuard> guard;
   std::optional<TerminalMirror> terminal_mirror;
   std::optional<GuardedMirror> guarded_mirror;
@@ -77,7 +76,7 @@ struct HostConsole::Parts {
   std::optional<Console> console;
 };
 
-HostConsole::Parts::Parts() {
+HostConsole::Parts::Parts(bool utf8) : utf8(utf8) {
   const int mode_fd = input_terminal ? kInput : (output_terminal ? kOutput : -1);
   if (mode_fd >= 0) {
     guard.emplace(mode_fd, input_terminal, output_terminal ? kOutput : -1);
@@ -108,7 +107,8 @@ HostConsole::Parts::Parts() {
   }
 }
 
-HostConsole::HostConsole() : parts_(std::make_unique<Parts>()) {}
+HostConsole::HostConsole(HostEncoding encoding)
+    : parts_(std::make_unique<Parts>(encoding == HostEncoding::kUtf8)) {}
 
 HostConsole::~HostConsole() = default;
 

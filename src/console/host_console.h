@@ -7,13 +7,15 @@
 #include <memory>
 
 #include "console/console.h"
+#include "text/host_encoding.h"
 
 namespace zembrax {
 
 class HostConsole {
  public:
-  // Built once in main(), before anything is printed.
-  HostConsole();
+  // Built once in main(), before anything is printed; the encoding says
+  // whether the terminal shows and sends UTF-8.
+  explicit HostConsole(HostEncoding encoding);
   // Gives the terminal back: modes, scroll region, autowrap, cursor.
   ~HostConsole();
   HostConsole(const HostConsole&) = delete;

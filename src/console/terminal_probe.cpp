@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 
@@ -68,22 +67,6 @@ TerminalFacts ProbeTerminal(int input_fd, int output_fd) {
   }
   facts.typed_ahead = answer;
   return facts;
-}
-
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  for (const char* setting : {lc_all, lc_ctype, lang}) {
-    if (setting == nullptr || *setting == '\0') {
-      continue;
-    }
-    std::string lower;
-    for (const char* c = setting; *c != '\0'; ++c) {
-      if (*c != '-') {
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-      }
-    }
-    return lower.find("utf8") != std::string::npos;
-  }
-  return false;
 }
 
 }  // namespace zembrax

@@ -1,5 +1,5 @@
-// What the console learns from the terminal before it starts: its size, where
-// its cursor stands and whether it shows UTF-8.
+// What the console learns from the terminal before it starts: its size and where
+// its cursor stands.
 #pragma once
 
 #include <string>
@@ -17,8 +17,5 @@ struct TerminalFacts {
 // Asks the terminal on output_fd for its size and cursor (the answer read
 // from input_fd within a short time).
 TerminalFacts ProbeTerminal(int input_fd, int output_fd);
-
-// True when the locale settings in the environment name UTF-8.
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 }  // namespace zembrax

@@ -9,24 +9,6 @@
 namespace zembrax {
 namespace {
 
-TEST(LocaleIsUtf8, FirstSettingThatIsSetDecides) {
-  struct Case {
-    const char *lc_all, *lc_ctype, *lang;
-    bool utf8;
-  };
-  const std::vector<Case> cases = {
-      {nullptr, nullptr, "C.UTF-8", true},  {nullptr, nullptr, "en_US.utf8", true},
-      {"", "de_DE.UTF-8", "C", true},       {"C", "de_DE.UTF-8", "C.UTF-8", false},
-      {nullptr, "POSIX", "C.UTF-8", false}, {nullptr, nullptr, "de_DE.ISO-8859-1", false},
-      {nullptr, nullptr, nullptr, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.utf8, LocaleIsUtf8(c.lc_all, c.lc_ctype, c.lang))
-        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
-        << (c.lang ? c.lang : "-");
-  }
-}
-
 // A "terminal" made of two pipes: the answer is in the input beforehand.
 TerminalFacts ProbeWithAnswer(const std::string& answer, std::string& query) {
   int input[2];

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     return 2;
   }
   const std::string dump_path = argv[1];
-  zembrax::HostConsole host;
+  zembrax::HostConsole host(zembrax::EncodingOfLocale(
+      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   std::string failures;
   try {
     for (int i = 2; i < argc; ++i) {
