@@ -48,6 +48,5 @@ int main(int argc, char** argv) {
   zembrax::Channels channels(files);
   zembrax::HostDosServices dos;
   zembrax::DirectorySearch search(dos);
-  zembrax::Run(command_line, host.console(), channels, search);
-  return 0;
+  return zembrax::Run(command_line, host.console(), channels, search);
 }

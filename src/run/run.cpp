@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -30,7 +31,9 @@ class RunFlow {
           DirectorySearch& search)
       : command_line_(command_line), console_(console), channels_(channels), search_(search) {}
 
-  void Execute() {
+  // Returns the exit status: success only when the run ended with its
+  // report or the help text.
+  int Execute() {
     traps_.Arm(Trap::kInitial);
     try {
       Steps();
@@ -46,6 +49,7 @@ class RunFlow {
       // Input ran out at a prompt: the run ends as it does normally.
     }
     EndOfRun();
+    return finished_ ? EXIT_SUCCESS : EXIT_FAILURE;
   }
 
  private:
@@ -55,6 +59,7 @@ class RunFlow {
     PrintBanner(console_);
     if (command_line_.find('?') != std::string::npos) {
       PrintHelp(console_);
+      finished_ = true;
       return;
     }
     const bool names_settled = command_line_.empty() ? NamesFromPrompts() : NamesFromCommandLine();
@@ -134,6 +139,7 @@ class RunFlow {
     channels_.CloseChannel(kFirstChannel);
 
     console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) + ").");
+    finished_ = true;
   }
 
   // The one way every run ends: no trap any more, every channel closed with
@@ -144,6 +150,7 @@ class RunFlow {
       channels_.CloseAll();
     } catch (const Failure& failure) {
       ReportFailureAtEnd(failure.number(), console_);
+      finished_ = false;
     }
   }
 
@@ -159,13 +166,14 @@ class RunFlow {
   std::int16_t stage_ = 0;
   std::int32_t input_length_ = 0;
   std::int16_t item_counter_ = 0;
+  bool finished_ = false;  // the report or the help text was printed
 };
 
 }  // namespace
 
-void Run(const std::string& command_line_text, Console& console, Channels& channels,
-         DirectorySearch& search) {
-  RunFlow(ReadCommandLine(command_line_text), console, channels, search).Execute();
+int Run(const std::string& command_line_text, Console& console, Channels& channels,
+        DirectorySearch& search) {
+  return RunFlow(ReadCommandLine(command_line_text), console, channels, search).Execute();
 }
 
 }  // namespace zembrax

@@ -40,6 +40,7 @@ std::vector<std::string> Typed(const std::string& text) {
 
 struct PromptCase {
   const char* situation;
+  int exit_status;                    // what the run returns
   std::string keys;                   // all that is typed, CR for Enter
   std::vector<std::string> rows;      // screen rows from row 4 on, trailing blanks cut
   const char* listing;                // the folder afterwards
@@ -51,31 +52,37 @@ void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.situation; }
 
 const PromptCase kPromptCases[] = {
     {"the default output on an empty answer",
+     0,
      "prog\r\r",
      {".COM file:prog", ".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
       "data transfer correct terminated (5)."},
      "PROG.BAS PROG.COM"},
     {"blanks only also take the default",
+     0,
      "prog\r   \r",
      {".COM file:prog", ".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
       "data transfer correct terminated (5)."},
      "PROG.BAS PROG.COM"},
     {"an answer in lower case is used as typed",
+     0,
      "prog\rout.bas\r",
      {".COM file:prog", ".BAS file[PROG.BAS]:out.bas", "translating in file out.bas...", "",
       "data transfer correct terminated (5)."},
      "OUT.BAS PROG.COM"},
-    {"an empty first answer", "\r", {".COM file:", "no .COM file !"}, "PROG.COM"},
+    {"an empty first answer", 1, "\r", {".COM file:", "no .COM file !"}, "PROG.COM"},
     {"a name matching nothing asks no more",
+     1,
      "nothing\r\r",
      {".COM file:nothing", ".COM File not found !", ""},
      "PROG.COM"},
     {"an empty base name",
+     1,
      "progcom12\r\r",
      {".COM file:progcom12", ".BAS file[.BAS]:", "incorrect .BAS file !"},
      "PROG.COM PROGCOM1.COM",
      "PROGCOM1.COM"},
     {"the input ends at a prompt",
+     1,
      "prog\r",
      {".COM file:prog", ".BAS file[PROG.BAS]:", ""},
      "PROG.COM"},
@@ -97,9 +104,8 @@ struct PromptRun {
         files(dir.path()),
         channels(files),
         dos(dir.path()),
-        search(dos) {
-    zembrax::Run("", console, channels, search);
-  }
+        search(dos),
+        exit_status(zembrax::Run("", console, channels, search)) {}
 
   ScriptedKeys keys;
   Console console;
@@ -107,6 +113,7 @@ struct PromptRun {
   Channels channels;
   HostDosServices dos;
   DirectorySearch search;
+  int exit_status;
 };
 
 class RunAtPrompts : public ::testing::TestWithParam<PromptCase> {};
@@ -124,6 +131,7 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
   EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
   ExpectRowsFromRow4(console, c.rows);
   EXPECT_EQ(c.listing, dir.Listing());
+  EXPECT_EQ(c.exit_status, run.exit_status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RunAtPrompts, ::testing::ValuesIn(kPromptCases),
@@ -196,7 +204,7 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     Channels channels(files);
     HostDosServices dos(dir.path());
     DirectorySearch search(dos);
-    zembrax::Run("prog", console, channels, search);
+    EXPECT_EQ(1, zembrax::Run("prog", console, channels, search));
 
     ExpectRowsFromRow4(console, c.rows);
     EXPECT_EQ(c.output, dir.Read("PROG.BAS"));

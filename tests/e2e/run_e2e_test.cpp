@@ -56,16 +56,21 @@ struct RunCase {
   const char* situation;
   std::function<void(const TempDir&)> prepare;
   std::vector<std::string> arguments;
+  int exit_status;  // 0 after the report or the help text, 1 after a failure message
   std::function<std::string(const TempDir&)> expected_output;  // after the banner
   // Checks on the files left behind; the listing is of the whole folder.
   std::function<void(const TempDir&)> check_disk;
   ChildLimits limits = {};
+  std::string typed = "";  // standard input, read at the prompts
 };
 
 // Failure messages name the case by its words, not by its bytes.
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.situation; }
 
 void WriteProg(const TempDir& dir) { dir.Write("PROG.COM", kProg25); }
+
+// A one-letter name keeps the prompt's echo to one line.
+void WriteP(const TempDir& dir) { dir.Write("P.COM", kProg25); }
 
 std::string ConvertedProg(const std::string& output_name) {
   return ProgressLines(output_name) + ReportLine(25);
@@ -75,16 +80,19 @@ const RunCase kRunCases[] = {
     {"help for /?",
      WriteProg,
      {"/?"},
+     0,
      [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"help for any ? on the line",
      WriteProg,
      {"PROG?", "OUT"},
+     0,
      [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"one name: the default output",
      WriteProg,
      {"prog"},
+     0,
      [](auto&) { return ConvertedProg("PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.BAS PROG.COM", dir.Listing());
@@ -97,6 +105,7 @@ const RunCase kRunCases[] = {
     {"two names: the output has no extension added",
      WriteProg,
      {"prog", "out"},
+     0,
      [](auto&) { return ConvertedProg("OUT"); },
      [](const TempDir& dir) {
        EXPECT_EQ("OUT PROG.COM", dir.Listing());
@@ -105,6 +114,7 @@ const RunCase kRunCases[] = {
     {"blanks between the names dropped, an absolute output found case-insensitively",
      WriteProg,
      {"prog", "", "", "c:PLACEHOLDER\\out.txt"},
+     0,
      [](const TempDir& dir) {
        return ConvertedProg("C:" + UpperCase(DosSpelling(dir.path())) + "\\OUT.TXT");
      },
@@ -112,6 +122,7 @@ const RunCase kRunCases[] = {
     {"a subdirectory given in lower case",
      [](auto& dir) { dir.Write("sub/prog.com", kProg25); },
      {"sub\\prog"},
+     0,
      [](auto&) { return ConvertedProg("SUB\\PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("sub", dir.Listing());
@@ -121,6 +132,7 @@ const RunCase kRunCases[] = {
     {"an input stored in lower case is read, not created again",
      [](auto& dir) { dir.Write("prog.com", kProg25); },
      {"PROG.COM"},
+     0,
      [](auto&) { return ConvertedProg("PROG.BAS"); },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.BAS prog.com", dir.Listing());
@@ -129,16 +141,19 @@ const RunCase kRunCases[] = {
     {"an empty input gives no DATA line",
      [](auto& dir) { dir.Write("EMPTY.COM", ""); },
      {"empty"},
+     0,
      [](auto&) { return ProgressLines("EMPTY.BAS") + ReportLine(0); },
      [](const TempDir& dir) { EXPECT_EQ("", dir.Read("EMPTY.BAS")); }},
     {"a trailing blank leaves the output name empty",
      WriteProg,
      {"prog", ""},
+     1,
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"the output names the input",
      WriteProg,
      {"prog", "prog.com"},
+     1,
      [](auto&) { return ProgressLines("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.COM", dir.Listing());
@@ -150,6 +165,7 @@ const RunCase kRunCases[] = {
        dir.Write("OTHER.EXE", "x");
      },
      {"p*.com", "out.bas"},
+     1,
      [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("OTHER.EXE OUT.BAS PROG.COM", dir.Listing());
@@ -158,11 +174,13 @@ const RunCase kRunCases[] = {
     {"a wildcard input matching one file, alone",
      WriteProg,
      {"p*.com"},
+     1,
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"an output in a missing directory",
      WriteProg,
      {"prog", "nodir\\out.bas"},
+     1,
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a read-only output",
@@ -172,17 +190,20 @@ const RunCase kRunCases[] = {
        chmod((dir / "PROG.BAS").c_str(), 0444);
      },
      {"prog"},
+     1,
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("10 REM kept\r\n", dir.Read("PROG.BAS")); },
      {.drop_root = true, .file_size_limit = std::nullopt}},
     {"a name of nine characters leaves the base name empty",
      [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); },
      {"program12"},
+     1,
      [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROGRAM1.COM", dir.Listing()); }},
     {"a name matching nothing",
      WriteProg,
      {"nothing"},
+     1,
      [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching two files",
@@ -191,11 +212,13 @@ const RunCase kRunCases[] = {
        dir.Write("PB.COM", "b");
      },
      {"p*.com", "out.bas"},
+     1,
      [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PA.COM PB.COM", dir.Listing()); }},
     {"a name matching only a directory",
      [](auto& dir) { dir.MakeDir("PROG.COM"); },
      {"prog"},
+     1,
      [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching a file and a directory",
@@ -204,11 +227,13 @@ const RunCase kRunCases[] = {
        WriteProg(dir);
      },
      {"p*.com", "out.bas"},
+     1,
      [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
      [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
     {"the disk fills up during the transfer",
      [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); },
      {"big"},
+     1,
      [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
      [](const TempDir& dir) {
        // Two whole buffers went out; the third did not fit and is lost.
@@ -219,6 +244,7 @@ const RunCase kRunCases[] = {
     {"the disk fills up when the output is closed",
      [](auto& dir) { dir.Write("SMALL.COM", Counting(100)); },
      {"small"},
+     1,
      [](auto&) {
        return ProgressLines("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n";
      },
@@ -227,6 +253,44 @@ const RunCase kRunCases[] = {
        EXPECT_EQ(DataLinesOf(Counting(100)).substr(0, 512), dir.Read("SMALL.BAS"));
      },
      {.file_size_limit = 512}},
+    {"names given at the prompts",
+     WriteP,
+     {},
+     0,
+     [](auto&) { return ".COM file:p\r\n\r\n.BAS file[P.BAS]:\r\n" + ConvertedProg("P.BAS"); },
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("P.BAS")); },
+     {},
+     "p\r\r"},
+    {"an empty answer at the first prompt",
+     WriteP,
+     {},
+     1,
+     [](auto&) { return std::string(".COM file:\r\nno .COM file !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
+     {},
+     "\r"},
+    {"an answer at the first prompt matching nothing",
+     WriteP,
+     {},
+     1,
+     [](auto&) { return std::string(".COM file:x\r\n\r\n.COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
+     {},
+     "x\r"},
+    {"the input ends at the first prompt",
+     WriteP,
+     {},
+     1,
+     [](auto&) { return std::string(".COM file:"); },
+     [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); }},
+    {"the input ends at the second prompt",
+     WriteP,
+     {},
+     1,
+     [](auto&) { return std::string(".COM file:p\r\n\r\n.BAS file[P.BAS]:"); },
+     [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
+     {},
+     "p\r"},
 };
 
 class RunE2e : public ::testing::TestWithParam<RunCase> {};
@@ -242,8 +306,8 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
       argument.replace(at, 11, DosSpelling(dir.path()));
     }
   }
-  const auto result = RunProgram(ZEMBRAX_BINARY, arguments, dir.path(), "", c.limits);
-  EXPECT_EQ(0, result.exit_code);
+  const auto result = RunProgram(ZEMBRAX_BINARY, arguments, dir.path(), c.typed, c.limits);
+  EXPECT_EQ(c.exit_status, result.exit_code);
   EXPECT_EQ(BannerLines() + c.expected_output(dir), result.output);
   c.check_disk(dir);
 }
@@ -279,7 +343,7 @@ TEST(RunE2eOutput, AClosedScreenNeverWritesIntoTheFiles) {
     execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", "prog.com", nullptr);
     return 126;
   });
-  EXPECT_EQ(0, exit_code);
+  EXPECT_EQ(1, exit_code);
   EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
   EXPECT_EQ("PROG.COM", dir.Listing());
 }

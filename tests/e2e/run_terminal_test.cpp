@@ -70,7 +70,7 @@ TEST(RunOnTerminal, TooFewRowsAsksForTheScreenAndCreatesNothing) {
   TempDir dir;
   dir.Write("PROG.COM", kProg);
   TmuxSession tmux(80, 24, dir.path(), Command(2, "prog"));
-  ASSERT_EQ(0, tmux.WaitForExit());
+  ASSERT_EQ(1, tmux.WaitForExit());
   ScreenLines shown = tmux.Screen();
   shown.resize(3);
   EXPECT_EQ((ScreenLines{"1", "2", "vga card required !"}), shown) << Show(tmux.Screen());

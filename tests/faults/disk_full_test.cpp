@@ -41,7 +41,7 @@ TEST(DiskFull, DuringABufferWriteKeepsWhatTheDiskTook) {
     const auto run =
         RunZembrax({"in", "out.bas"}, dir.path(), {.file_size_limit = c.file_size_limit});
 
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output,
               Converting("OUT.BAS") + StagedFailureLines("error by data transfer !", 61));
     const std::string stored = (c.existing + data).substr(0, c.file_size_limit);

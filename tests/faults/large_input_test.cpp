@@ -39,7 +39,7 @@ TEST(LargeInput, LengthBeyondTheCountIsRefused) {
 
     const auto run = RunZembrax({"in", "out.bas"}, dir.path());
 
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output,
               Converting("OUT.BAS") + StagedFailureLines("error in .COM file !", kTooLongError));
     EXPECT_EQ(dir.Read("OUT.BAS"), "");

@@ -49,6 +49,7 @@ TEST(ReadOnlyFileSystem, OutputRefusedInputRead) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
+    int exit_status;
     std::string expected_output;
     std::string expected_on_mount;  // listing of the tmpfs afterwards
     std::string expected_out_bas;   // OUT.BAS beside the mount, "" when absent
@@ -56,16 +57,19 @@ TEST(ReadOnlyFileSystem, OutputRefusedInputRead) {
   const Case cases[] = {
       {"existing output on the mount",
        {"in", "ro/prog.bas"},
+       1,
        BannerLines() + "incorrect .BAS file !\r\n",
        "IN.COM PROG.BAS",
        ""},
       {"new output on the mount",
        {"in", "ro/new.bas"},
+       1,
        BannerLines() + "incorrect .BAS file !\r\n",
        "IN.COM PROG.BAS",
        ""},
       {"input on the mount, output beside it",
        {"ro/in", "out.bas"},
+       0,
        Converting("OUT.BAS") + "data transfer correct terminated (45).\r\n",
        "IN.COM PROG.BAS",
        DataLinesOf(input)},
@@ -81,7 +85,7 @@ TEST(ReadOnlyFileSystem, OutputRefusedInputRead) {
 
     const auto run = RunOnReadOnlyMount(dir, c.arguments);
 
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.exit_code, c.exit_status) << run.output;
     EXPECT_EQ(run.output, c.expected_output);
     EXPECT_EQ(dir.Listing("AFTER"), c.expected_on_mount);
     EXPECT_EQ(dir.Read("AFTER/PROG.BAS"), program);

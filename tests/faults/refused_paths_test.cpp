@@ -54,7 +54,7 @@ TEST(RefusedPaths, EndInTheirStepsMessage) {
 
     const auto run = RunZembrax(c.arguments, dir.path());
 
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, c.expected_output);
     EXPECT_EQ(dir.Listing(), c.expected_listing);
     if (!c.extra_dir.empty()) {
@@ -89,7 +89,7 @@ TEST(RefusedPaths, UnreadableInput) {
     const auto run =
         RunZembrax({"in", "out.bas"}, dir.path(), {.drop_root = true, .file_size_limit = {}});
 
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, c.expected_output);
     EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");
     EXPECT_EQ(dir.Read("OUT.BAS"), "");

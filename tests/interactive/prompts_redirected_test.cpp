@@ -40,7 +40,7 @@ TEST(RedirectedPrompts, EndOfInputAtAPromptEndsTheRunQuietly) {
     TempDir dir;
     dir.Write("PROG.COM", ExampleProgram());
     const ProgramResult run = RunProgram(ZEMBRAX_BINARY, {}, dir.path(), c.input);
-    EXPECT_EQ(0, run.exit_code);
+    EXPECT_EQ(1, run.exit_code) << "nothing was converted";
     EXPECT_EQ("PROG.COM", dir.Listing()) << "no output file is made";
     EXPECT_NE(std::string::npos, run.output.find(".COM file:")) << run.output;
     EXPECT_EQ(c.second_prompt, run.output.find(".BAS file[PROG.BAS]:") != std::string::npos)

@@ -171,7 +171,7 @@ TEST(TerminalPrompts, FirstAnswerThatFindsNoProgramEndsTheRun) {
     run.Text(c.answer);
     run.Keys({"Enter"});
     const ScreenLines screen = run.ScreenWith(c.message);
-    EXPECT_EQ(0, run.Exit());
+    EXPECT_EQ(1, run.Exit());
     EXPECT_FALSE(Holds(screen, ".BAS file[")) << Show(screen);
     EXPECT_EQ("OTHER.COM PROG.COM", dir.Listing());
   }
@@ -209,7 +209,7 @@ TEST(TerminalPrompts, PromptOnTheLastRowMovesUpOneRow) {
   run.ExpectCursor(12, 23);
   run.Keys({"Enter"});
   run.ExpectRow(24, ".COM File not found !");
-  EXPECT_EQ(0, run.Exit());
+  EXPECT_EQ(1, run.Exit());
 }
 
 }  // namespace
