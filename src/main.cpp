@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "channels/channels.h"
@@ -29,6 +30,12 @@ void HoldStandardDescriptors() {
   }
 }
 
+// One plain line; the terminal is not taken over and no file is opened.
+int PrintVersion() {
+  std::fputs("zembrax " ZEMBRAX_VERSION "\n", stdout);
+  return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +46,9 @@ int main(int argc, char** argv) {
   // Likewise a reader that went away must not stop the conversion halfway.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command_line = zembrax::CommandLineText(argc, argv);
+  if (zembrax::AsksForVersion(command_line)) {
+    return PrintVersion();
+  }
   // The locale is read once: it decides how the terminal shows the screen and
   // how names are spelt on the host.
   const zembrax::HostEncoding encoding = zembrax::EncodingOfLocale(

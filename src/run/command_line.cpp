@@ -16,9 +16,14 @@ std::string CommandLineText(int argc, const char* const* argv) {
 }
 
 std::string ReadCommandLine(const std::string& text) {
+  if (text == "--help") {
+    return "/?";
+  }
   std::string line = text.substr(std::min(text.find_first_not_of(' '), text.size()));
   line = line.substr(0, line.find_first_of(std::string("\r\0", 2)));
   return UpperCase(line);
 }
+
+bool AsksForVersion(const std::string& text) { return text == "--version"; }
 
 }  // namespace zembrax

@@ -10,7 +10,12 @@ namespace zembrax {
 std::string CommandLineText(int argc, const char* const* argv);
 
 // The text the run consults: leading blanks removed, cut before the first
-// CR or zero byte, a-z upper-cased; trailing blanks are kept.
+// CR or zero byte, a-z upper-cased; trailing blanks are kept. Exactly
+// "--help" is read as "/?", the help request every Linux user tries first.
 std::string ReadCommandLine(const std::string& text);
+
+// Whether the command line is exactly "--version": the program then prints
+// its version line instead of running.
+bool AsksForVersion(const std::string& text);
 
 }  // namespace zembrax

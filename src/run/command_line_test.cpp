@@ -27,9 +27,21 @@ TEST(CommandLine, ReadingRules) {
        "ber",
        "CAF\x82 \x81"
        "BER"},  // only a-z change
+      {"--help", "/?"},
+      {"--help ", "--HELP "},        // only the exact text asks for help
+      {" --help", "--HELP"},         // the blank is removed after the check
+      {"-h", "-H"},                  // a name
+      {"--HELP.COM", "--HELP.COM"},  // a name
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.read, ReadCommandLine(c.text)) << c.text;
+  }
+}
+
+TEST(CommandLine, OnlyTheExactTextAsksForTheVersion) {
+  EXPECT_TRUE(AsksForVersion("--version"));
+  for (const char* text : {"", "--VERSION", "--version ", " --version", "--version x", "-v"}) {
+    EXPECT_FALSE(AsksForVersion(text)) << text;
   }
 }
 

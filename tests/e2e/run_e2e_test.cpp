@@ -89,6 +89,30 @@ const RunCase kRunCases[] = {
      0,
      [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"help for --help",
+     WriteProg,
+     {"--help"},
+     0,
+     [](auto&) { return kHelp; },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"--help with more words is a name",
+     WriteProg,
+     {"--help", "out"},
+     1,
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
+    {"-h is a name",
+     [](auto& dir) { dir.Write("-H.COM", kProg25); },
+     {"-h"},
+     0,
+     [](auto&) { return ConvertedProg("-H.BAS"); },
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("-H.BAS")); }},
+    {"--HELP.COM is a name",
+     WriteProg,
+     {"--HELP.COM"},
+     1,
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"one name: the default output",
      WriteProg,
      {"prog"},
@@ -310,6 +334,15 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   EXPECT_EQ(c.exit_status, result.exit_code);
   EXPECT_EQ(BannerLines() + c.expected_output(dir), result.output);
   c.check_disk(dir);
+}
+
+TEST(RunE2eOutput, VersionIsOnePlainLineAndOpensNothing) {
+  TempDir dir;
+  WriteProg(dir);
+  const auto result = RunProgram(ZEMBRAX_BINARY, {"--version"}, dir.path(), "prog\r\r");
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ("zembrax 2.1\n", result.output);
+  EXPECT_EQ("PROG.COM", dir.Listing());
 }
 
 TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
