@@ -11,11 +11,11 @@ seconds="${1:-60}"
 build="${2:-build-fuzz}"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DBUILD_TESTING=OFF -DZEMBRAX_FUZZ=ON >/dev/null
 targets=$(sed -n 's/^zembrax_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
 # shellcheck disable=SC2086
-cmake --build "$build" -j "$(nproc)" --target $targets
+cmake --build "$build" --target $targets
 
 for target in $targets; do
   work="fuzz-corpus-work/$target"
