@@ -1,8 +1,9 @@
 // The key decoder against a list of known keys: input made of typed
 // characters, key sequences of the terminal families, lone ESCs, sequences
-// no key has and UTF-8 characters, split anywhere into reads, must give
-// exactly the keys of its parts in their order; nothing may come out of the
-// middle of a sequence. Raw bytes must at least decode to well-formed keys.
+// no key has, Alt-prefixed sequences, control strings and UTF-8 characters,
+// split anywhere into reads, must give exactly the keys of its parts in their
+// order; nothing may come out of the middle of a sequence or a string. Raw
+// bytes must at least decode to well-formed keys.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -42,9 +43,14 @@ const Known kKnownSequences[] = {
 // Sequences that are well formed but name no key of the PC's: with Ctrl or
 // Alt, private modes, reports, keys beyond the table.
 const char* const kKeylessSequences[] = {
-    "\x1b[99~",  "\x1b[1;5A", "\x1b[3;5~", "\x1b[?25h",   "\x1b[>0c",
-    "\x1b[1;3D", "\x1bO5P",   "\x1b[200~", "\x1b[12;40R",
+    "\x1b[99~", "\x1b[1;5A", "\x1b[3;5~",   "\x1b[?25h", "\x1b[>0c", "\x1b[1;3D",
+    "\x1bO5P",  "\x1b[200~", "\x1b[12;40R", "\x1b[201~", "\x1b[I",   "\x1b[O",
 };
+
+// What opens an OSC, DCS, SOS, PM and APC string, and what may end one.
+const char* const kStringOpeners[] = {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_"};
+const char* const kStringEnds[] = {"\x07", "\x1b\\"};
+constexpr std::size_t kLongestFuzzedString = 64;
 
 struct Character {
   const char* utf8;
@@ -87,7 +93,7 @@ void KnownParts(FuzzedDataProvider& input) {
   std::string pending;  // bytes of the parts since the last delay
   while (input.remaining_bytes() > 0) {
     bool delay = input.ConsumeBool();
-    switch (input.ConsumeIntegralInRange(0, 5)) {
+    switch (input.ConsumeIntegralInRange(0, 7)) {
       case 0: {  // a typed character, a control character, the erase key
         const auto byte = input.ConsumeIntegralInRange<int>(1, 127);
         if (byte == 27) {
@@ -114,7 +120,23 @@ void KnownParts(FuzzedDataProvider& input) {
         pending += kKeylessSequences[input.ConsumeIntegralInRange<std::size_t>(
             0, std::size(kKeylessSequences) - 1)];
         break;
-      case 4: {
+      case 4:  // Alt with a key sequence: no key
+        pending += '\x1b';
+        pending += kKnownSequences[input.ConsumeIntegralInRange<std::size_t>(
+                                       0, std::size(kKnownSequences) - 1)]
+                       .bytes;
+        break;
+      case 5: {  // a control string of any bytes but its ends: no key
+        pending += kStringOpeners[input.ConsumeIntegralInRange<std::size_t>(
+            0, std::size(kStringOpeners) - 1)];
+        std::string content = input.ConsumeRandomLengthString(kLongestFuzzedString);
+        std::erase_if(content, [](char byte) { return byte == '\x07' || byte == '\x1b'; });
+        pending += content;
+        pending +=
+            kStringEnds[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kStringEnds) - 1)];
+        break;
+      }
+      case 6: {
         if (!utf8) {
           continue;
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded
-# time: first over its kept regression inputs, then from its seed corpus.
+# time: first over its kept regression inputs, then from its seed corpus,
+# with the target's dictionary (fuzz/<target>.dict) where it has one.
 #   scripts/run-fuzzers.sh [seconds per target] [build dir]
 # Exits non-zero when a target finds a crash or breaks an invariant; the
 # input that did it is left in fuzz-corpus-work/<target>/.
@@ -27,7 +28,9 @@ for target in $targets; do
   fi
   seeds=()
   [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+  dictionary=()
+  [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
   echo "== $target: ${seconds}s"
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/" -print_final_stats=1 "$work" "${seeds[@]}"
+    -artifact_prefix="$work/" -print_final_stats=1 "${dictionary[@]}" "$work" "${seeds[@]}"
 done

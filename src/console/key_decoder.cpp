@@ -10,6 +10,7 @@ namespace zembrax {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBel = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::size_t kLongestSequence = 32;
 
@@ -137,6 +138,44 @@ std::optional<int> LetterKey(std::uint8_t letter) {
 // modifiers (Ctrl, Alt) make combinations the system ignores.
 bool PlainOrShift(int modifier) { return modifier <= 2; }
 
+// The key of a CSI sequence with its parameter and intermediate bytes.
+std::optional<int> ControlKey(std::string_view text, std::uint8_t final_byte) {
+  if (!text.empty() && (text[0] < '0' || text[0] > ';')) {
+    return std::nullopt;  // private or intermediate bytes: no key of ours
+  }
+  const std::vector<int> numbers = Parameters(text);
+  const int modifier = numbers.size() > 1 ? numbers[1] : 1;
+  if (!PlainOrShift(modifier) || numbers.size() > 2) {
+    return std::nullopt;
+  }
+  if (final_byte == '~' || final_byte == '$') {
+    return TildeKey(numbers[0]);
+  }
+  if (final_byte >= 'a' && final_byte <= 'd') {
+    return LetterKey(final_byte - 'a' + 'A');  // rxvt Shift+arrow
+  }
+  if (final_byte == 'Z') {
+    return text.empty() ? std::optional<int>(kShiftTab) : std::nullopt;
+  }
+  if (text.empty() || numbers[0] == 1) {
+    // Letters with parameters only as "1;modifier"; others are reports.
+    return LetterKey(final_byte);
+  }
+  return std::nullopt;
+}
+
+// The key of an SS3 sequence.
+std::optional<int> Shift3Key(std::string_view text, std::uint8_t final_byte) {
+  const int modifier = text.empty() ? 1 : Parameters(text).back();
+  return PlainOrShift(modifier) ? LetterKey(final_byte) : std::nullopt;
+}
+
+// The bytes after ESC that open a string ended by BEL or ST: OSC, DCS, SOS,
+// PM and APC.
+bool OpensString(std::uint8_t byte) {
+  return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8) : erase_(erase), utf8_(utf8) {}
@@ -148,12 +187,16 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 void KeyDecoder::Timeout() {
-  if (state_ == State::kEscape) {
-    Reset();
-    Emit(std::string(1, static_cast<char>(kEsc)));
-    return;
-  }
+  // An ESC in a string that no ST follows ended the string and stands alone.
+  const bool lone_escape = state_ == State::kEscape || state_ == State::kStringEscape;
+  const bool escape_before = alt_;
   Reset();
+  if (lone_escape) {
+    if (escape_before) {
+      keys_.emplace_back(1, static_cast<char>(kEsc));
+    }
+    keys_.emplace_back(1, static_cast<char>(kEsc));
+  }
 }
 
 std::optional<std::string> KeyDecoder::NextKey() {
@@ -169,6 +212,12 @@ void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_.clear();
   alt_ = false;
+  string_length_ = 0;
+}
+
+void KeyDecoder::StartEscape() {
+  Reset();
+  state_ = State::kEscape;
 }
 
 void KeyDecoder::Emit(std::string key) {
@@ -177,6 +226,14 @@ void KeyDecoder::Emit(std::string key) {
     return;
   }
   keys_.push_back(std::move(key));
+}
+
+void KeyDecoder::EndSequence(std::optional<int> scan) {
+  const bool alt = alt_;
+  Reset();
+  if (scan && !alt) {
+    keys_.push_back(Scan(*scan));
+  }
 }
 
 void KeyDecoder::Take(std::uint8_t byte) {
@@ -188,38 +245,59 @@ void KeyDecoder::Take(std::uint8_t byte) {
       TakeUtf8(byte);
       return;
     case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kControl;
-      } else if (byte == 'O') {
-        state_ = State::kShift3;
-      } else if (byte == kEsc) {
-        // The first ESC was a key of its own; the second may start a sequence.
-        state_ = State::kGround;
-        Emit(std::string(1, static_cast<char>(kEsc)));
-        state_ = State::kEscape;
-      } else {
-        // ESC before a character is how terminals send Alt with it.
-        state_ = State::kGround;
-        alt_ = true;
-        TakeGround(byte);
-      }
+      TakeEscape(byte);
       return;
     case State::kControl:
     case State::kShift3:
     case State::kConsoleFunction:
-      break;
+      TakeSequence(byte);
+      return;
+    case State::kString:
+      TakeString(byte);
+      return;
+    case State::kStringEscape:
+      if (byte == '\\') {
+        Reset();  // ST
+        return;
+      }
+      // Any other escape ends the string and begins a sequence of its own.
+      StartEscape();
+      TakeEscape(byte);
+      return;
   }
-  if (byte == kEsc) {
+}
+
+void KeyDecoder::TakeEscape(std::uint8_t byte) {
+  if (byte == '[') {
+    state_ = State::kControl;
+  } else if (byte == 'O') {
+    state_ = State::kShift3;
+  } else if (OpensString(byte)) {
     Reset();
-    state_ = State::kEscape;
+    state_ = State::kString;
+  } else if (byte == kEsc) {
+    // ESC before a key sequence is how terminals send Alt with the key; an
+    // ESC before that one was a key of its own.
+    if (alt_) {
+      keys_.emplace_back(1, static_cast<char>(kEsc));
+    }
+    alt_ = true;
+  } else {
+    // ESC before a character is how terminals send Alt with it.
+    state_ = State::kGround;
+    alt_ = true;
+    TakeGround(byte);
+  }
+}
+
+void KeyDecoder::TakeSequence(std::uint8_t byte) {
+  if (byte == kEsc) {
+    StartEscape();
     return;
   }
   if (state_ == State::kConsoleFunction) {
     const bool known = byte >= 'A' && byte <= 'E';
-    Reset();
-    if (known) {
-      Emit(Scan(kF1 + (byte - 'A')));
-    }
+    EndSequence(known ? std::optional<int>(kF1 + (byte - 'A')) : std::nullopt);
     return;
   }
   if (state_ == State::kControl && sequence_.empty() && byte == '[') {
@@ -229,11 +307,8 @@ void KeyDecoder::Take(std::uint8_t byte) {
   // rxvt ends Shift+key with '$', which the standard counts as an intermediate.
   const bool rxvt_shift = state_ == State::kControl && byte == '$';
   if ((byte >= 0x40 && byte <= 0x7E) || rxvt_shift) {
-    if (state_ == State::kControl) {
-      FinishControl(byte);
-    } else {
-      FinishShift3(byte);
-    }
+    EndSequence(state_ == State::kControl ? ControlKey(sequence_, byte)
+                                          : Shift3Key(sequence_, byte));
     return;
   }
   if (byte >= 0x20 && byte <= 0x3F) {
@@ -247,51 +322,21 @@ void KeyDecoder::Take(std::uint8_t byte) {
   TakeGround(byte);
 }
 
-void KeyDecoder::FinishControl(std::uint8_t final_byte) {
-  const std::string text = sequence_;
-  Reset();
-  if (!text.empty() && (text[0] < '0' || text[0] > ';')) {
-    return;  // private or intermediate bytes: no key of ours
-  }
-  const std::vector<int> numbers = Parameters(text);
-  const int modifier = numbers.size() > 1 ? numbers[1] : 1;
-  if (!PlainOrShift(modifier) || numbers.size() > 2) {
-    return;
-  }
-  std::optional<int> key;
-  if (final_byte == '~' || final_byte == '$') {
-    key = TildeKey(numbers[0]);
-  } else if (final_byte >= 'a' && final_byte <= 'd') {
-    key = LetterKey(final_byte - 'a' + 'A');  // rxvt Shift+arrow
-  } else if (final_byte == 'Z' && text.empty()) {
-    key = kShiftTab;
-  } else if (text.empty() || numbers[0] == 1) {
-    // Letters with parameters only as "1;modifier"; others are reports.
-    key = LetterKey(final_byte);
-  }
-  if (key) {
-    Emit(Scan(*key));
-  }
-}
-
-void KeyDecoder::FinishShift3(std::uint8_t final_byte) {
-  const std::string text = sequence_;
-  Reset();
-  const int modifier = text.empty() ? 1 : Parameters(text).back();
-  if (!PlainOrShift(modifier)) {
-    return;
-  }
-  if (const auto key = LetterKey(final_byte)) {
-    Emit(Scan(*key));
+void KeyDecoder::TakeString(std::uint8_t byte) {
+  if (byte == kBel) {
+    Reset();
+  } else if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else if (++string_length_ > kLongestControlString) {
+    // Too long to be a terminal's answer: its end was lost.
+    Reset();
+    TakeGround(byte);
   }
 }
 
 void KeyDecoder::TakeGround(std::uint8_t byte) {
   if (byte == kEsc) {
-    if (alt_) {
-      alt_ = false;  // Alt+Esc: the second ESC starts afresh
-    }
-    state_ = State::kEscape;
+    StartEscape();
     return;
   }
   if (byte == erase_ || byte == kBackspace) {

@@ -2,6 +2,7 @@
 // one character, or "\0" and a PC scan code. Pure: bytes in, keys out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -9,6 +10,10 @@
 #include <string_view>
 
 namespace zembrax {
+
+// The most bytes an OSC, DCS, SOS, PM or APC string may hold before the
+// decoder gives up on its end and takes the bytes after as keys again.
+inline constexpr std::size_t kLongestControlString = 1024;
 
 class KeyDecoder {
  public:
@@ -18,8 +23,8 @@ class KeyDecoder {
 
   // Decodes bytes; a sequence may be split over several calls.
   void Feed(std::string_view bytes);
-  // No further byte came within the delay: a lone ESC becomes Esc, any other
-  // unfinished sequence is dropped.
+  // No further byte came within the delay: a lone ESC becomes Esc (two ESCs
+  // two Escs), any other unfinished sequence or string is dropped.
   void Timeout();
   // True while an unfinished sequence waits for more bytes or the delay.
   bool Waiting() const { return state_ != State::kGround; }
@@ -29,15 +34,28 @@ class KeyDecoder {
   std::optional<std::string> NextKey();
 
  private:
-  enum class State { kGround, kEscape, kControl, kShift3, kConsoleFunction, kUtf8 };
+  enum class State {
+    kGround,
+    kEscape,
+    kControl,
+    kShift3,
+    kConsoleFunction,
+    kUtf8,
+    kString,
+    kStringEscape,
+  };
 
   void Take(std::uint8_t byte);
   void TakeGround(std::uint8_t byte);
+  void TakeEscape(std::uint8_t byte);
+  void TakeSequence(std::uint8_t byte);
+  void TakeString(std::uint8_t byte);
   void TakeUtf8(std::uint8_t byte);
-  void FinishControl(std::uint8_t final_byte);
-  void FinishShift3(std::uint8_t final_byte);
+  // Ends the sequence; queues its key, if any, unless it was typed with Alt.
+  void EndSequence(std::optional<int> scan);
   // Queues a key, unless it was typed with Alt (ESC before it).
   void Emit(std::string key);
+  void StartEscape();
   void Reset();
 
   std::uint8_t erase_;
@@ -45,6 +63,7 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string sequence_;  // parameter and intermediate bytes of the sequence
   bool alt_ = false;
+  std::size_t string_length_ = 0;
   char32_t code_point_ = 0;
   int continuation_bytes_ = 0;
   std::deque<std::string> keys_;

@@ -32,66 +32,68 @@ struct SequenceCase {
   int scan;
 };
 
+// What the terminal families send for the keys that have a PC scan code.
+const std::vector<SequenceCase> kSequences = {
+    // xterm, normal and application cursor mode
+    {"xterm", "\x1b[A", 72},
+    {"xterm", "\x1b[B", 80},
+    {"xterm", "\x1b[C", 77},
+    {"xterm", "\x1b[D", 75},
+    {"xterm", "\x1b[H", 71},
+    {"xterm", "\x1b[F", 79},
+    {"xterm", "\x1bOA", 72},
+    {"xterm", "\x1bOD", 75},
+    {"xterm", "\x1bOH", 71},
+    {"xterm", "\x1bOF", 79},
+    {"xterm", "\x1b[2~", 82},
+    {"xterm", "\x1b[3~", 83},
+    {"xterm", "\x1b[5~", 73},
+    {"xterm", "\x1b[6~", 81},
+    {"xterm", "\x1bOP", 59},
+    {"xterm", "\x1bOQ", 60},
+    {"xterm", "\x1bOR", 61},
+    {"xterm", "\x1bOS", 62},
+    {"xterm", "\x1b[15~", 63},
+    {"xterm", "\x1b[17~", 64},
+    {"xterm", "\x1b[18~", 65},
+    {"xterm", "\x1b[19~", 66},
+    {"xterm", "\x1b[20~", 67},
+    {"xterm", "\x1b[21~", 68},
+    {"xterm Shift", "\x1b[1;2D", 75},
+    {"xterm Shift", "\x1b[3;2~", 83},
+    {"xterm Shift", "\x1b[1;2P", 59},
+    // VT220 editing keypad and function keys
+    {"vt220", "\x1b[1~", 71},
+    {"vt220", "\x1b[4~", 79},
+    {"vt220", "\x1b[11~", 59},
+    {"vt220", "\x1b[12~", 60},
+    {"vt220", "\x1b[13~", 61},
+    {"vt220", "\x1b[14~", 62},
+    // rxvt
+    {"rxvt", "\x1b[7~", 71},
+    {"rxvt", "\x1b[8~", 79},
+    {"rxvt Shift", "\x1b[3$", 83},
+    {"rxvt Shift", "\x1b[d", 75},
+    {"rxvt Shift", "\x1b[c", 77},
+    // tmux and screen
+    {"tmux", "\x1b[1~", 71},
+    {"tmux", "\x1b[4~", 79},
+    {"tmux", "\x1bOA", 72},
+    {"tmux", "\x1b[5~", 73},
+    // Linux console
+    {"linux", "\x1b[[A", 59},
+    {"linux", "\x1b[[B", 60},
+    {"linux", "\x1b[[C", 61},
+    {"linux", "\x1b[[D", 62},
+    {"linux", "\x1b[[E", 63},
+    {"linux", "\x1b[17~", 64},
+    {"linux", "\x1b[21~", 68},
+    {"linux", "\x1b[1~", 71},
+    {"linux", "\x1b[4~", 79},
+};
+
 TEST(KeyDecoder, TerminalSequencesBecomePcScanCodes) {
-  const std::vector<SequenceCase> cases = {
-      // xterm, normal and application cursor mode
-      {"xterm", "\x1b[A", 72},
-      {"xterm", "\x1b[B", 80},
-      {"xterm", "\x1b[C", 77},
-      {"xterm", "\x1b[D", 75},
-      {"xterm", "\x1b[H", 71},
-      {"xterm", "\x1b[F", 79},
-      {"xterm", "\x1bOA", 72},
-      {"xterm", "\x1bOD", 75},
-      {"xterm", "\x1bOH", 71},
-      {"xterm", "\x1bOF", 79},
-      {"xterm", "\x1b[2~", 82},
-      {"xterm", "\x1b[3~", 83},
-      {"xterm", "\x1b[5~", 73},
-      {"xterm", "\x1b[6~", 81},
-      {"xterm", "\x1bOP", 59},
-      {"xterm", "\x1bOQ", 60},
-      {"xterm", "\x1bOR", 61},
-      {"xterm", "\x1bOS", 62},
-      {"xterm", "\x1b[15~", 63},
-      {"xterm", "\x1b[17~", 64},
-      {"xterm", "\x1b[18~", 65},
-      {"xterm", "\x1b[19~", 66},
-      {"xterm", "\x1b[20~", 67},
-      {"xterm", "\x1b[21~", 68},
-      {"xterm Shift", "\x1b[1;2D", 75},
-      {"xterm Shift", "\x1b[3;2~", 83},
-      {"xterm Shift", "\x1b[1;2P", 59},
-      // VT220 editing keypad and function keys
-      {"vt220", "\x1b[1~", 71},
-      {"vt220", "\x1b[4~", 79},
-      {"vt220", "\x1b[11~", 59},
-      {"vt220", "\x1b[12~", 60},
-      {"vt220", "\x1b[13~", 61},
-      {"vt220", "\x1b[14~", 62},
-      // rxvt
-      {"rxvt", "\x1b[7~", 71},
-      {"rxvt", "\x1b[8~", 79},
-      {"rxvt Shift", "\x1b[3$", 83},
-      {"rxvt Shift", "\x1b[d", 75},
-      {"rxvt Shift", "\x1b[c", 77},
-      // tmux and screen
-      {"tmux", "\x1b[1~", 71},
-      {"tmux", "\x1b[4~", 79},
-      {"tmux", "\x1bOA", 72},
-      {"tmux", "\x1b[5~", 73},
-      // Linux console
-      {"linux", "\x1b[[A", 59},
-      {"linux", "\x1b[[B", 60},
-      {"linux", "\x1b[[C", 61},
-      {"linux", "\x1b[[D", 62},
-      {"linux", "\x1b[[E", 63},
-      {"linux", "\x1b[17~", 64},
-      {"linux", "\x1b[21~", 68},
-      {"linux", "\x1b[1~", 71},
-      {"linux", "\x1b[4~", 79},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kSequences) {
     EXPECT_EQ(std::vector<std::string>{Scan(c.scan)}, Decode({c.bytes}))
         << c.family << " " << (c.bytes + 1);
   }
@@ -139,6 +141,111 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   }
 }
 
+// The bytes one per read, and in two reads split at every byte: each way
+// must give the keys.
+void ExpectKeysHowEverSplit(const std::string& bytes, const std::vector<std::string>& keys,
+                            const std::string& name) {
+  EXPECT_EQ(keys, Decode({bytes})) << name << ": in one read";
+  std::vector<std::string> single_bytes;
+  for (const char byte : bytes) {
+    single_bytes.emplace_back(1, byte);
+  }
+  EXPECT_EQ(keys, Decode(single_bytes)) << name << ": one byte per read";
+  for (std::size_t at = 1; at < bytes.size(); ++at) {
+    EXPECT_EQ(keys, Decode({bytes.substr(0, at), bytes.substr(at)})) << name << ": split at " << at;
+  }
+}
+
+TEST(KeyDecoder, AltWithAKeySequenceIsIgnoredWhole) {
+  // Meta sent as an ESC prefix (xterm's metaSendsEscape, rxvt, tmux's M- keys).
+  for (const auto& c : kSequences) {
+    ExpectKeysHowEverSplit(std::string("a\x1b") + c.bytes + "b", {"a", "b"},
+                           std::string("Alt+") + c.family + " " + (c.bytes + 1));
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"Alt with an Alt letter", "\x1b\x1bxq", {"q"}},
+      {"Alt with Shift+Tab", "\x1b\x1b[Zq", {"q"}},
+      {"Alt with a keyless sequence", "\x1b\x1b[1;5Aq", {"q"}},
+      {"Esc, then Alt+Up", "\x1b\x1b\x1b[Aq", {"\x1b", "q"}},
+  };
+  for (const auto& c : cases) {
+    ExpectKeysHowEverSplit(c.bytes, c.keys, c.name);
+  }
+}
+
+TEST(KeyDecoder, ControlStringsAreSwallowedUpToBelOrSt) {
+  struct Kind {
+    const char* name;
+    const char* opener;
+    const char* content;
+  };
+  const std::vector<Kind> kinds = {
+      {"OSC", "\x1b]", "11;rgb:ffff/ffff/dddd"},
+      {"DCS", "\x1bP", "1+r696E646E=1B5B41"},
+      {"SOS", "\x1bX", "any [text] 0;1 \xc3\xa9"},
+      {"PM", "\x1b^", "privacy message"},
+      {"APC", "\x1b_", "Gi=31;OK"},
+  };
+  for (const auto& kind : kinds) {
+    for (const std::string end : {"\x07", "\x1b\\"}) {
+      ExpectKeysHowEverSplit(std::string("a") + kind.opener + kind.content + end + "\rb",
+                             {"a", "\r", "b"},
+                             std::string(kind.name) + (end.size() == 1 ? " to BEL" : " to ST"));
+    }
+  }
+}
+
+TEST(KeyDecoder, UnendedControlStrings) {
+  const std::string at_bound = "\x1b]" + std::string(kLongestControlString, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"ended at the bound", {at_bound, "\x1b\\q"}, {"q"}},
+      {"past the bound the bytes are keys again", {at_bound, "yz"}, {"y", "z"}},
+      {"a key sequence ends it", {"\x1b]0;tit", "\x1b[A"}, {Scan(72)}},
+      {"a lone ESC ends it and is Esc", {"\x1bPq\x1b"}, {"\x1b"}},
+      {"dropped after the delay", {"\x1b_abc"}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.keys, Decode(c.reads, true)) << c.name;
+  }
+
+  KeyDecoder decoder(127, true);
+  decoder.Feed("\x1b]0;never ended");
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Timeout();
+  decoder.Feed("q");
+  EXPECT_EQ("q", decoder.NextKey());
+  EXPECT_FALSE(decoder.Waiting());
+}
+
+TEST(KeyDecoder, FocusReportsAndPasteMarkersAreSwallowed) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"focus in", "a\x1b[Ib", {"a", "b"}},
+      {"focus out", "a\x1b[Ob", {"a", "b"}},
+      {"a paste, its CR Enter as typed",
+       "\x1b[200~ab\rc\x7f\xc3\xa9\x1b[201~d",
+       {"a", "b", "\r", "c", "\b", "\x82", "d"}},
+      {"an empty paste", "\x1b[200~\x1b[201~q", {"q"}},
+  };
+  for (const auto& c : cases) {
+    ExpectKeysHowEverSplit(c.bytes, c.keys, c.name);
+  }
+}
+
 TEST(KeyDecoder, UnknownAndModifiedSequencesAreSwallowedWhole) {
   struct Case {
     const char* name;
@@ -181,7 +288,7 @@ TEST(KeyDecoder, EscTimeoutCases) {
   };
   const std::vector<Case> cases = {
       {"two ESC in a row", {"\x1b\x1b"}, {"\x1b", "\x1b"}},
-      {"ESC then a sequence", {"\x1b\x1b[A"}, {"\x1b", Scan(72)}},
+      {"Esc before an Alt key", {"\x1b\x1b\x1b[A"}, {"\x1b"}},
       {"an unfinished sequence is dropped", {"\x1b[1"}, {}},
       {"an unfinished character is dropped", {"\xe2\x96"}, {}},
       {"a sequence broken by a new ESC", {"\x1b[3\x1b"}, {"\x1b"}},

@@ -1,0 +1,62 @@
+// What real terminals send besides plain keys, typed at the first prompt:
+// Meta as an ESC prefix and answers wrapped in control strings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "example_program.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace zembrax::testing {
+namespace {
+
+bool ShowsRow(const ScreenLines& lines, const std::string& text) {
+  for (const auto& line : lines) {
+    if (line == text) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sends the bytes to the program exactly, in one write.
+void SendBytes(const TmuxSession& tmux, const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::vector<std::string> arguments = {"send-keys", "-t", "0", "-H"};
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    arguments.push_back({kHex[value >> 4], kHex[value & 15]});
+  }
+  tmux.Tmux(arguments);
+}
+
+TEST(TerminalHabits, AltPrefixedKeyAndOscStringKeepTheTypedName) {
+  TempDir dir;
+  dir.Write("ABC.COM", ExampleProgram());
+  const TmuxSession tmux(80, 25, dir.path(), std::string("'") + ZEMBRAX_BINARY + "'");
+  ScreenLines last;
+  const auto shows = [&](const std::string& text) {
+    return tmux.WaitFor([&](const ScreenLines& lines) {
+      last = lines;
+      return ShowsRow(lines, text);
+    });
+  };
+  ASSERT_TRUE(shows(".COM file:")) << Show(last);
+
+  tmux.SendText("abc");
+  ASSERT_TRUE(shows(".COM file:abc")) << Show(last);
+  SendBytes(tmux, "\x1b\x1b[A");                        // Alt+Up from a Meta-sends-ESC terminal
+  SendBytes(tmux, "\x1b]11;rgb:0000/0000/0000\x1b\\");  // a colour answer
+  tmux.SendKeys({"Enter"});
+
+  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(last);
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(last);
+  EXPECT_EQ(0, tmux.WaitForExit());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("ABC.BAS"));
+}
+
+}  // namespace
+}  // namespace zembrax::testing
