@@ -26,6 +26,19 @@ std::vector<std::string> Decode(const std::vector<std::string>& reads, bool time
   return keys;
 }
 
+// Bytes of one read, or several reads, and the keys they decode to.
+struct BytesCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> keys;
+};
+
+struct ReadsCase {
+  const char* name;
+  std::vector<std::string> reads;
+  std::vector<std::string> keys;
+};
+
 struct SequenceCase {
   const char* family;
   const char* bytes;
@@ -100,12 +113,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcScanCodes) {
 }
 
 TEST(KeyDecoder, CharactersAndControlKeys) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<BytesCase> cases = {
       {"letters and digits", "aZ9", {"a", "Z", "9"}},
       {"erase character is Backspace", "\x7f", {"\b"}},
       {"8 is Backspace too", "\b", {"\b"}},
@@ -162,12 +170,7 @@ TEST(KeyDecoder, AltWithAKeySequenceIsIgnoredWhole) {
     ExpectKeysHowEverSplit(std::string("a\x1b") + c.bytes + "b", {"a", "b"},
                            std::string("Alt+") + c.family + " " + (c.bytes + 1));
   }
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<BytesCase> cases = {
       {"Alt with an Alt letter", "\x1b\x1bxq", {"q"}},
       {"Alt with Shift+Tab", "\x1b\x1b[Zq", {"q"}},
       {"Alt with a keyless sequence", "\x1b\x1b[1;5Aq", {"q"}},
@@ -202,12 +205,7 @@ TEST(KeyDecoder, ControlStringsAreSwallowedUpToBelOrSt) {
 
 TEST(KeyDecoder, UnendedControlStrings) {
   const std::string at_bound = "\x1b]" + std::string(kLongestControlString, 'x');
-  struct Case {
-    const char* name;
-    std::vector<std::string> reads;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ReadsCase> cases = {
       {"ended at the bound", {at_bound, "\x1b\\q"}, {"q"}},
       {"past the bound the bytes are keys again", {at_bound, "yz"}, {"y", "z"}},
       {"a key sequence ends it", {"\x1b]0;tit", "\x1b[A"}, {Scan(72)}},
@@ -228,12 +226,7 @@ TEST(KeyDecoder, UnendedControlStrings) {
 }
 
 TEST(KeyDecoder, FocusReportsAndPasteMarkersAreSwallowed) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<BytesCase> cases = {
       {"focus in", "a\x1b[Ib", {"a", "b"}},
       {"focus out", "a\x1b[Ob", {"a", "b"}},
       {"a paste, its CR Enter as typed",
@@ -281,12 +274,7 @@ TEST(KeyDecoder, LoneEscBecomesEscOnlyAfterTheDelay) {
 }
 
 TEST(KeyDecoder, EscTimeoutCases) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> reads;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ReadsCase> cases = {
       {"two ESC in a row", {"\x1b\x1b"}, {"\x1b", "\x1b"}},
       {"Esc before an Alt key", {"\x1b\x1b\x1b[A"}, {"\x1b"}},
       {"an unfinished sequence is dropped", {"\x1b[1"}, {}},
@@ -299,12 +287,7 @@ TEST(KeyDecoder, EscTimeoutCases) {
 }
 
 TEST(KeyDecoder, Utf8InputMapsToCodePage437) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<BytesCase> cases = {
       {"e acute", "\xc3\xa9", {"\x82"}},
       {"u umlaut and sharp s", "\xc3\xbc\xc3\x9f", {"\x81", "\xe1"}},
       {"light shade", "\xe2\x96\x91", {"\xb0"}},
