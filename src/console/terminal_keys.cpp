@@ -33,7 +33,7 @@ void TerminalKeys::ReadWaiting() {
     }
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
-      return;
+      return;  // nothing after all: WaitForKey waits in poll()
     }
     if (count <= 0) {
       throw EndOfInput{};
@@ -79,6 +79,14 @@ std::string StreamKeys::PollKey() {
     buffer_.resize(kStreamReadSize);
     const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
     if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0 && errno == EAGAIN) {
+      // Left non-blocking by whoever started us: wait for the next byte.
+      struct pollfd ready {
+        fd_, POLLIN, 0
+      };
+      poll(&ready, 1, -1);
       continue;
     }
     if (count <= 0) {

@@ -37,7 +37,8 @@ class StreamKeys : public KeySource {
  public:
   explicit StreamKeys(int fd) : fd_(fd) {}
 
-  // Waits for the next byte; throws EndOfInput at the end of the input.
+  // Waits for the next byte, also when fd is non-blocking; throws EndOfInput
+  // at the end of the input.
   std::string PollKey() override;
   // Never needed: PollKey waits itself.
   void WaitForKey() override {}
