@@ -1,5 +1,6 @@
 #include "console/host_console.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 #include <optional>
@@ -27,6 +28,11 @@ class FdSink : public ByteSink {
       if (written < 0 && errno == EINTR) {
         continue;
       }
+      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Left non-blocking by the caller: wait for room rather than drop the bytes.
+        WaitUntilWritable();
+        continue;
+      }
       if (written <= 0) {
         return;  // nowhere left to show the screen; the run goes on
       }
@@ -35,6 +41,14 @@ class FdSink : public ByteSink {
   }
 
  private:
+  void WaitUntilWritable() const {
+    struct pollfd ready {
+      .fd = fd_, .events = POLLOUT, .revents = 0
+    };
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
+
   int fd_;
 };
 
