@@ -1,7 +1,9 @@
 #include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace zembrax {
 namespace {
@@ -43,6 +45,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 };
 
 constexpr int kFirstHighByte = 128;
+constexpr char32_t kFirstHighCodePoint = 0x80;
 
 std::string Utf8(char32_t code_point) {
   std::string text;
@@ -71,17 +74,129 @@ const std::array<std::string, 256>& EncodedGlyphs() {
   return encoded;
 }
 
+// The high bytes by their code points, for the way back.
+const std::array<std::pair<char32_t, std::uint8_t>, 128>& HighBytesByCodePoint() {
+  static const std::array<std::pair<char32_t, std::uint8_t>, 128> sorted = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 128> all;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      all[i] = {kGlyphs[kFirstHighByte + i], static_cast<std::uint8_t>(kFirstHighByte + i)};
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  return sorted;
+}
+
+// The well-formed UTF-8 character at the start of text and its length in
+// bytes; no code point (and length 1) when the first byte starts none.
+struct Decoded {
+  std::optional<char32_t> code_point;
+  std::size_t length = 1;
+};
+
+Decoded DecodeFirst(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    return {lead, 1};
+  }
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return {};
+  }
+  if (text.size() < length) {
+    return {};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) {
+      return {};
+    }
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past Unicode's last are no characters.
+  if (code_point < smallest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return {};
+  }
+  return {code_point, length};
+}
+
+// Each character of utf8 as its CP437 byte, or none, in order.
+template <typename Take>
+void ForEachCp437Byte(std::string_view utf8, Take take) {
+  while (!utf8.empty()) {
+    const Decoded decoded = DecodeFirst(utf8);
+    utf8.remove_prefix(decoded.length);
+    if (!decoded.code_point) {
+      take(std::nullopt);
+    } else if (*decoded.code_point < kFirstHighCodePoint) {
+      take(static_cast<std::uint8_t>(*decoded.code_point));
+    } else {
+      take(Cp437FromCodePoint(*decoded.code_point));
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view Cp437Glyph(std::uint8_t byte) { return EncodedGlyphs()[byte]; }
 
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t code_point) {
-  for (int byte = kFirstHighByte; byte < 256; ++byte) {
-    if (kGlyphs[byte] == code_point) {
-      return static_cast<std::uint8_t>(byte);
+  const auto& sorted = HighBytesByCodePoint();
+  const auto found = std::lower_bound(sorted.begin(), sorted.end(),
+                                      std::pair<char32_t, std::uint8_t>{code_point, 0});
+  if (found == sorted.end() || found->first != code_point) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+std::string Utf8FromCp437(std::string_view cp437) {
+  std::string utf8;
+  for (const char c : cp437) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < kFirstHighByte) {
+      utf8 += c;
+    } else {
+      utf8 += Cp437Glyph(byte);
     }
   }
-  return std::nullopt;
+  return utf8;
+}
+
+std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
+  std::string cp437;
+  bool whole = true;
+  ForEachCp437Byte(utf8, [&](std::optional<std::uint8_t> byte) {
+    whole = whole && byte.has_value();
+    cp437 += static_cast<char>(byte.value_or(0));
+  });
+  if (!whole) {
+    return std::nullopt;
+  }
+  return cp437;
+}
+
+std::string Cp437FromUtf8Substituting(std::string_view utf8) {
+  std::string cp437;
+  ForEachCp437Byte(utf8, [&](std::optional<std::uint8_t> byte) {
+    cp437 += byte ? static_cast<char>(*byte) : kNoCp437Form;
+  });
+  return cp437;
 }
 
 }  // namespace zembrax

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "text/cp437.h"
+
 namespace zembrax {
 
 HostEncoding EncodingOfLocale(const char* lc_all, const char* lc_ctype, const char* lang) {
@@ -19,6 +21,19 @@ HostEncoding EncodingOfLocale(const char* lc_all, const char* lc_ctype, const ch
     return lower.find("utf8") != std::string::npos ? HostEncoding::kUtf8 : HostEncoding::kBytes;
   }
   return HostEncoding::kBytes;
+}
+
+std::string HostSpelling(std::string_view cp437, HostEncoding encoding) {
+  return encoding == HostEncoding::kUtf8 ? Utf8FromCp437(cp437) : std::string(cp437);
+}
+
+std::optional<std::string> DosSpelling(std::string_view host_text, HostEncoding encoding) {
+  return encoding == HostEncoding::kUtf8 ? Cp437FromUtf8(host_text) : std::string(host_text);
+}
+
+std::string DosSpellingSubstituting(std::string_view host_text, HostEncoding encoding) {
+  return encoding == HostEncoding::kUtf8 ? Cp437FromUtf8Substituting(host_text)
+                                         : std::string(host_text);
 }
 
 }  // namespace zembrax

@@ -17,4 +17,15 @@ enum class HostEncoding {
 // the environment holds them): the first one set decides.
 HostEncoding EncodingOfLocale(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// The host's spelling of CP437 text.
+std::string HostSpelling(std::string_view cp437, HostEncoding encoding);
+
+// The CP437 text of the host's spelling; none when a character of it has no
+// CP437 form.
+std::optional<std::string> DosSpelling(std::string_view host_text, HostEncoding encoding);
+
+// As DosSpelling, each character without a CP437 form kept as kNoCp437Form,
+// so that the name rules refuse a name that holds one.
+std::string DosSpellingSubstituting(std::string_view host_text, HostEncoding encoding);
+
 }  // namespace zembrax

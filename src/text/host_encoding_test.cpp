@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zembrax {
@@ -25,6 +26,21 @@ TEST(EncodingOfLocale, FirstSettingThatIsSetDecides) {
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
         << (c.lang ? c.lang : "-");
   }
+}
+
+TEST(HostSpelling, OtherLocalesPassBytesAsTheyAre) {
+  for (const std::string text : {"PROG.COM", "\x80.COM", "\xC3\x87.COM", "\xFF\x1A"}) {
+    EXPECT_EQ(text, HostSpelling(text, HostEncoding::kBytes));
+    EXPECT_EQ(text, DosSpelling(text, HostEncoding::kBytes));
+    EXPECT_EQ(text, DosSpellingSubstituting(text, HostEncoding::kBytes));
+  }
+}
+
+TEST(HostSpelling, Utf8LocaleConvertsEachCharacter) {
+  EXPECT_EQ("\u00C7.COM", HostSpelling("\x80.COM", HostEncoding::kUtf8));
+  EXPECT_EQ("\x80.COM", DosSpelling("\u00C7.COM", HostEncoding::kUtf8));
+  EXPECT_EQ(std::nullopt, DosSpelling("\u65E5.COM", HostEncoding::kUtf8));
+  EXPECT_EQ("\x1A.COM", DosSpellingSubstituting("\u65E5.COM", HostEncoding::kUtf8));
 }
 
 }  // namespace
