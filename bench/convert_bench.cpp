@@ -54,7 +54,7 @@ void BM_Convert65280Bytes(benchmark::State& state) {
       input.put(static_cast<char>(i * 7 + i / 256));
     }
   }
-  PosixFileHost host;
+  PosixFileHost host(HostEncoding::kBytes);
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove("PROG.BAS");

@@ -72,10 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(false);
   }
 
-  // The host path of the name stays below the host's root as well.
-  const std::string host = zembrax::HostPathOf(full);
-  CHECK(host.front() == '/');
-  CHECK(host.find("/./") == std::string::npos && host.find("/../") == std::string::npos);
-  CHECK(!host.ends_with("/.") && !host.ends_with("/.."));
+  // The host path of the name stays below the host's root as well, however
+  // the host spells names.
+  for (const auto encoding : {zembrax::HostEncoding::kBytes, zembrax::HostEncoding::kUtf8}) {
+    const std::string host = zembrax::HostPathOf(full, encoding);
+    CHECK(host.front() == '/');
+    CHECK(host.find("/./") == std::string::npos && host.find("/../") == std::string::npos);
+    CHECK(!host.ends_with("/.") && !host.ends_with("/.."));
+  }
   return 0;
 }

@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // Likewise a reader that went away must not stop the conversion halfway.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string command_line = zembrax::CommandLineText(argc, argv);
+  // The locale is read once: it decides how the terminal shows the screen and
+  // how the command line and names are spelt on the host.
+  const zembrax::HostEncoding encoding = zembrax::EncodingOfLocale(
+      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  const std::string command_line = zembrax::CommandLineText(argc, argv, encoding);
   if (zembrax::AsksForVersion(command_line)) {
     return PrintVersion();
   }
-  // The locale is read once: it decides how the terminal shows the screen and
-  // how names are spelt on the host.
-  const zembrax::HostEncoding encoding = zembrax::EncodingOfLocale(
-      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   zembrax::HostConsole host(encoding);
-  zembrax::PosixFileHost files;
+  zembrax::PosixFileHost files(encoding);
   zembrax::Channels channels(files);
-  zembrax::HostDosServices dos;
+  zembrax::HostDosServices dos(encoding);
   zembrax::DirectorySearch search(dos);
   return zembrax::Run(command_line, host.console(), channels, search);
 }

@@ -105,18 +105,22 @@ std::vector<std::string_view> SplitAt(std::string_view text, bool (*is_separator
 bool IsSlash(char c) { return c == '/'; }
 bool IsBackslash(char c) { return c == '\\'; }
 
-// The entry of directory that the component names: the exact spelling when
-// it exists, else the first in byte order whose upper-cased name matches.
-std::optional<std::string> FindEntry(const std::string& directory, const std::string& component) {
+// The host spelling of the entry of directory that the component names: the
+// exact spelling when it exists, else the first in byte order whose name,
+// upper-cased, is the component. Entries with no CP437 form are not seen.
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& component,
+                                     HostEncoding encoding) {
   std::error_code error;
-  if (fs::exists(fs::symlink_status(fs::path(directory) / component, error))) {
-    return component;
+  std::string exact = HostSpelling(component, encoding);
+  if (fs::exists(fs::symlink_status(fs::path(directory) / exact, error))) {
+    return exact;
   }
   const std::string wanted = UpperCase(component);
   std::optional<std::string> best;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
-    if (UpperCase(entry) == wanted && (!best || entry < *best)) {
+    const std::optional<std::string> dos_name = DosSpelling(entry, encoding);
+    if (dos_name && UpperCase(*dos_name) == wanted && (!best || entry < *best)) {
       best = std::move(entry);
     }
   }
@@ -205,7 +209,7 @@ bool StartsAtRoot(const std::string& name) {
   return !rest.empty() && IsSeparator(rest.front());
 }
 
-std::string HostPathOf(const std::string& full_dos_name) {
+std::string HostPathOf(const std::string& full_dos_name, HostEncoding encoding) {
   std::string_view rest = full_dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     rest.remove_prefix(2);
@@ -219,13 +223,22 @@ std::string HostPathOf(const std::string& full_dos_name) {
     const std::string component(piece);
     std::optional<std::string> entry;
     if (parent_exists) {
-      entry = FindEntry(host.empty() ? "/" : host, component);
+      entry = FindEntry(host.empty() ? "/" : host, component, encoding);
     }
     parent_exists = entry.has_value();
     host += '/';
-    host += entry.value_or(component);
+    host += entry ? *entry : HostSpelling(component, encoding);
   }
   return host.empty() ? "/" : host;
+}
+
+std::optional<std::string> WorkingDirectoryName(HostEncoding encoding) {
+  std::error_code error;
+  const fs::path cwd = fs::current_path(error);
+  if (error) {
+    return std::nullopt;
+  }
+  return DosSpelling(cwd.string(), encoding);
 }
 
 }  // namespace zembrax

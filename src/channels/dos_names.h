@@ -7,9 +7,15 @@
 // name, keep the host's own spelling (for instance "C:\home\ann\PROG.COM");
 // the components the name itself gave are upper case and 8.3 as the rules
 // left them.
+//
+// Names here are CP437 bytes; the host spells them as its encoding says, and
+// a host entry whose name has no CP437 form is not seen.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "text/host_encoding.h"
 
 namespace zembrax {
 
@@ -26,8 +32,12 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd);
 bool StartsAtRoot(const std::string& name);
 
 // The host path of a full DOS name, each existing component found without
-// regard to letter case (an exact match first, else the first in byte order);
-// components that do not exist keep the DOS spelling.
-std::string HostPathOf(const std::string& full_dos_name);
+// regard to letter case (an exact match first, else the first host spelling
+// in byte order); components that do not exist keep the DOS spelling.
+std::string HostPathOf(const std::string& full_dos_name, HostEncoding encoding);
+
+// The process's working directory as the name rules take it: a host path in
+// CP437. None when it is gone or a folder of it has no CP437 form.
+std::optional<std::string> WorkingDirectoryName(HostEncoding encoding);
 
 }  // namespace zembrax

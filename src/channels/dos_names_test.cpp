@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "channels/failure.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -147,26 +151,72 @@ TEST_F(HostPathOfTest, FindsComponentsWithoutRegardToCase) {
       {"MISSING\\PROG.COM", "MISSING/PROG.COM"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dir_ / c.host, HostPathOf(Full(c.name))) << "name: " << c.name;
+    EXPECT_EQ(dir_ / c.host, HostPathOf(Full(c.name), HostEncoding::kBytes)) << "name: " << c.name;
   }
 }
 
 TEST_F(HostPathOfTest, PrefersExactMatchThenFirstInByteOrder) {
   dir_.Write("pROG.com", "x");
   dir_.Write("Prog.com", "x");
-  EXPECT_EQ(dir_ / "Prog.com", HostPathOf(Full("PROG.COM")));
+  EXPECT_EQ(dir_ / "Prog.com", HostPathOf(Full("PROG.COM"), HostEncoding::kBytes));
   dir_.Write("PROG.COM", "x");
-  EXPECT_EQ(dir_ / "PROG.COM", HostPathOf(Full("PROG.COM")));
+  EXPECT_EQ(dir_ / "PROG.COM", HostPathOf(Full("PROG.COM"), HostEncoding::kBytes));
+}
+
+TEST_F(HostPathOfTest, SpellsNamesAsTheLocaleDoes) {
+  dir_.Write("\u00E7o.com", "x");  // ço: CP437 87h, then a letter that changes case
+  dir_.Write("\x80.com", "x");     // a lone byte, no UTF-8
+  dir_.MakeDir("d\u00E9j\u00E0");
+  struct Case {
+    HostEncoding encoding;
+    std::string name;  // inside the directory
+    std::string host;
+  };
+  const Case cases[] = {
+      {HostEncoding::kUtf8, "\x87O.COM", "\u00E7o.com"},
+      {HostEncoding::kUtf8, "\x80.COM", "\u00C7.COM"},  // the lone byte is not seen: created anew
+      {HostEncoding::kUtf8, "D\x82J\x85\\\x90T\x90.BAS", "d\u00E9j\u00E0/\u00C9T\u00C9.BAS"},
+      {HostEncoding::kBytes, "\x80.COM", "\x80.com"},
+      {HostEncoding::kBytes, "\xC3\xA7O.COM", "\u00E7o.com"},
+      {HostEncoding::kBytes, "\x87O.COM", "\x87O.COM"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dir_ / c.host, HostPathOf(Full(c.name), c.encoding)) << "name: " << c.name;
+  }
+}
+
+TEST_F(HostPathOfTest, TheWorkingDirectoryIsNamedInCp437) {
+  dir_.MakeDir("d\u00E9j\u00E0");
+  dir_.MakeDir("\u65E5\u672C");
+  struct Case {
+    std::string folder;
+    HostEncoding encoding;
+    std::optional<std::string> name;  // none: the name rules cannot spell it
+  };
+  const Case cases[] = {
+      {"d\u00E9j\u00E0", HostEncoding::kUtf8, dir_.path() + "/d\x82j\x85"},
+      {"\u65E5\u672C", HostEncoding::kUtf8, std::nullopt},
+      {"\u65E5\u672C", HostEncoding::kBytes, dir_ / "\u65E5\u672C"},
+  };
+  for (const auto& c : cases) {
+    const int code = testing::RunInChild([&] {
+      if (chdir((dir_ / c.folder).c_str()) != 0) {
+        return 2;
+      }
+      return WorkingDirectoryName(c.encoding) == c.name ? 0 : 1;
+    });
+    EXPECT_EQ(0, code) << c.folder;
+  }
 }
 
 TEST_F(HostPathOfTest, ResolvesDirectoryParts) {
   dir_.MakeDir("tools");
-  EXPECT_EQ("/", HostPathOf(FullDosName("\\", dir_.path())));
-  EXPECT_EQ("/", HostPathOf(FullDosName("C:\\", dir_.path())));
-  EXPECT_EQ(dir_.path(), HostPathOf(FullDosName("C:", dir_.path())));
-  EXPECT_EQ(dir_ / "tools", HostPathOf(FullDosName("TOOLS\\", dir_.path())));
+  EXPECT_EQ("/", HostPathOf(FullDosName("\\", dir_.path()), HostEncoding::kBytes));
+  EXPECT_EQ("/", HostPathOf(FullDosName("C:\\", dir_.path()), HostEncoding::kBytes));
+  EXPECT_EQ(dir_.path(), HostPathOf(FullDosName("C:", dir_.path()), HostEncoding::kBytes));
+  EXPECT_EQ(dir_ / "tools", HostPathOf(FullDosName("TOOLS\\", dir_.path()), HostEncoding::kBytes));
   EXPECT_EQ(std::filesystem::path(dir_.path()).parent_path().string(),
-            HostPathOf(FullDosName("..", dir_.path())));
+            HostPathOf(FullDosName("..", dir_.path()), HostEncoding::kBytes));
 }
 
 }  // namespace

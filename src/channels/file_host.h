@@ -47,7 +47,8 @@ class FileHost {
  public:
   virtual ~FileHost() = default;
 
-  // The process's working directory as a host path, or nothing when it is gone.
+  // The process's working directory as a host path spelt in CP437, or nothing
+  // when it is gone or cannot be spelt so.
   virtual std::optional<std::string> CurrentDirectory() = 0;
   // The host path of a full DOS name.
   virtual std::string Locate(const std::string& full_dos_name) = 0;

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include <filesystem>
-#include <system_error>
 
 #include "channels/dos_names.h"
 
@@ -74,16 +73,11 @@ int FlagsOf(HostAccess access) {
 }  // namespace
 
 std::optional<std::string> PosixFileHost::CurrentDirectory() {
-  std::error_code error;
-  std::filesystem::path cwd = std::filesystem::current_path(error);
-  if (error) {
-    return std::nullopt;
-  }
-  return cwd.string();
+  return WorkingDirectoryName(encoding_);
 }
 
 std::string PosixFileHost::Locate(const std::string& full_dos_name) {
-  return HostPathOf(full_dos_name);
+  return HostPathOf(full_dos_name, encoding_);
 }
 
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {

@@ -2,11 +2,15 @@
 #pragma once
 
 #include "channels/file_host.h"
+#include "text/host_encoding.h"
 
 namespace zembrax {
 
 class PosixFileHost : public FileHost {
  public:
+  // Names are spelt on the host as encoding says.
+  explicit PosixFileHost(HostEncoding encoding) : encoding_(encoding) {}
+
   std::optional<std::string> CurrentDirectory() override;
   std::string Locate(const std::string& full_dos_name) override;
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
@@ -18,6 +22,9 @@ class PosixFileHost : public FileHost {
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
   std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
   std::optional<FileIdentity> IdentityOf(int handle) override;
+
+ private:
+  HostEncoding encoding_;
 };
 
 }  // namespace zembrax

@@ -24,7 +24,7 @@ struct Outcome {
 };
 
 Outcome Check(const std::string& working_directory, const std::string& typed) {
-  HostDosServices dos(working_directory);
+  HostDosServices dos(working_directory, HostEncoding::kBytes);
   DirectorySearch search(dos);
   ScriptedKeys keys{};
   Console console(keys);

@@ -17,7 +17,7 @@ void Search(benchmark::State& state, const std::string& name) {
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     dir.Write("F" + std::to_string(i) + ".COM", "");
   }
-  HostDosServices dos(dir.path());
+  HostDosServices dos(dir.path(), HostEncoding::kBytes);
   DirectorySearch search(dos);
   for (auto _ : state) {
     std::string searched = name;

@@ -20,7 +20,7 @@ using testing::RunInChild;
 using testing::TempDir;
 
 std::int16_t CountIn(const std::string& directory, std::string name) {
-  HostDosServices dos(directory);
+  HostDosServices dos(directory, HostEncoding::kBytes);
   DirectorySearch search(dos);
   std::int16_t count = 0;
   search.FSEARCH(name, count);
@@ -82,7 +82,7 @@ TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
   TempDir dir;
   dir.Write("PROG.COM", "");
   for (const std::string typed : {"PROG.COM", "NONE.COM", "MISSING\\X.COM"}) {
-    HostDosServices dos(dir.path());
+    HostDosServices dos(dir.path(), HostEncoding::kBytes);
     DirectorySearch search(dos);
     std::string name = typed;
     std::int16_t count = 0;
@@ -93,7 +93,7 @@ TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
 
 TEST(DirectorySearch, ANameTooLongForTheDataSegmentIsOutOfStringSpace) {
   TempDir dir;
-  HostDosServices dos(dir.path());
+  HostDosServices dos(dir.path(), HostEncoding::kBytes);
   DirectorySearch search(dos);
   std::string name(DataSegment::kSize, 'A');
   std::int16_t count = 0;

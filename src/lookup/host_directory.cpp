@@ -19,14 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A host name is an 8.3 name when the name rules, applied to it alone, give
-// back the same name upper-cased: no cut, no dropped dot, no bad character.
-bool IsShortName(const std::string& host_name) {
-  if (host_name.find('\\') != std::string::npos) {
+// A name is an 8.3 name when the name rules, applied to it alone, give back
+// the same name upper-cased: no cut, no dropped dot, no bad character.
+bool IsShortName(const std::string& name) {
+  if (name.find('\\') != std::string::npos) {
     return false;
   }
   try {
-    return FullDosName(host_name, "/") == "C:\\" + UpperCase(host_name);
+    return FullDosName(name, "/") == "C:\\" + UpperCase(name);
   } catch (const Failure&) {
     return false;
   }
@@ -46,11 +46,11 @@ std::optional<std::uint8_t> AttributeOf(const std::string& host_path) {
   return attribute;
 }
 
-std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
-                                           const std::string& host_cwd) {
+std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
+                                           HostEncoding encoding) {
   std::string host_path;
   try {
-    host_path = HostPathOf(FullDosName(dos_directory, host_cwd));
+    host_path = HostPathOf(FullDosName(dos_directory, cwd), encoding);
   } catch (const Failure&) {
     return std::nullopt;
   }
@@ -61,28 +61,31 @@ std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
   return host_path;
 }
 
-std::optional<std::vector<ShortEntry>> ListShortEntries(const std::string& host_directory) {
+std::optional<std::vector<ShortEntry>> ListShortEntries(const std::string& host_directory,
+                                                        HostEncoding encoding) {
   std::error_code error;
-  std::vector<std::string> host_names;
+  // Each entry seen: its host spelling and its name in CP437.
+  std::vector<std::pair<std::string, std::string>> seen;
   for (fs::directory_iterator it(host_directory, error), end; it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (IsShortName(name)) {
-      host_names.push_back(std::move(name));
+    std::string host_name = it->path().filename().string();
+    std::optional<std::string> name = DosSpelling(host_name, encoding);
+    if (name && IsShortName(*name)) {
+      seen.emplace_back(std::move(host_name), std::move(*name));
     }
   }
   if (error) {
     return std::nullopt;
   }
-  std::sort(host_names.begin(), host_names.end());
+  std::sort(seen.begin(), seen.end());
 
   // A later spelling of a name stays hidden, as the channel layer takes the
   // first one.
   std::unordered_set<std::string> spelled;
   std::vector<ShortEntry> entries;
-  for (std::string& host_name : host_names) {
-    std::string name = UpperCase(host_name);
-    if (spelled.insert(name).second) {
-      entries.push_back({std::move(name), std::move(host_name)});
+  for (auto& [host_name, name] : seen) {
+    std::string upper = UpperCase(name);
+    if (spelled.insert(upper).second) {
+      entries.push_back({std::move(upper), std::move(host_name)});
     }
   }
   return entries;

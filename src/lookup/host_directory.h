@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/host_encoding.h"
+
 namespace zembrax {
 
 inline constexpr std::uint8_t kReadOnlyAttribute = 0x01;
@@ -14,21 +16,24 @@ inline constexpr std::uint8_t kDirectoryAttribute = 0x10;
 inline constexpr std::uint8_t kArchiveAttribute = 0x20;
 
 struct ShortEntry {
-  std::string name;       // the 8.3 name, upper case
+  std::string name;       // the 8.3 name, upper case, in CP437
   std::string host_name;  // its spelling on the host
 };
 
 // The host path of the directory that a DOS drive and path (such as "C:",
 // "..\SUB\" or "" for the current one) select, relative names put behind
-// host_cwd; none when it does not exist or fails the name rules.
-std::optional<std::string> HostDirectoryOf(const std::string& dos_directory,
-                                           const std::string& host_cwd);
+// cwd (a host path in CP437, as the name rules take it); none when it does
+// not exist or fails the name rules.
+std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
+                                           HostEncoding encoding);
 
 // The entries of a host directory that the name rules leave as they are,
 // so the channel layer can open them by their upper-cased names; one entry
 // per such name (the first host spelling in byte order), in that order.
-// None when the directory cannot be listed.
-std::optional<std::vector<ShortEntry>> ListShortEntries(const std::string& host_directory);
+// Entries whose names have no CP437 form are left out. None when the
+// directory cannot be listed.
+std::optional<std::vector<ShortEntry>> ListShortEntries(const std::string& host_directory,
+                                                        HostEncoding encoding);
 
 // The attribute byte of a host entry: directory 10h, anything else 20h, plus
 // 01h when the user may not write it. None when the entry has gone or is a

@@ -1,11 +1,10 @@
 #include "lookup/host_dos_services.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
+#include "channels/dos_names.h"
 #include "lookup/dos_find_calls.h"
 #include "lookup/find_pattern.h"
 
@@ -74,11 +73,12 @@ struct HostDosServices::SearchState {
   std::uint32_t next = 0;
 };
 
-HostDosServices::HostDosServices()
-    : segment_(kDataSegmentNumber), transfer_segment_(kDataSegmentNumber) {}
+HostDosServices::HostDosServices(HostEncoding encoding)
+    : segment_(kDataSegmentNumber), encoding_(encoding), transfer_segment_(kDataSegmentNumber) {}
 
-HostDosServices::HostDosServices(std::string working_directory)
+HostDosServices::HostDosServices(std::string working_directory, HostEncoding encoding)
     : segment_(kDataSegmentNumber),
+      encoding_(encoding),
       working_directory_(std::move(working_directory)),
       transfer_segment_(kDataSegmentNumber) {}
 
@@ -107,8 +107,8 @@ void HostDosServices::FindFirst(RegisterBlock& registers) {
   const auto [directory, pattern] = SplitDirectory(segment_.ReadTerminated(registers.dx));
   const std::optional<std::string> cwd = WorkingDirectory();
   const std::optional<std::string> host_directory =
-      cwd ? HostDirectoryOf(directory, *cwd) : std::nullopt;
-  auto entries = host_directory ? ListShortEntries(*host_directory) : std::nullopt;
+      cwd ? HostDirectoryOf(directory, *cwd, encoding_) : std::nullopt;
+  auto entries = host_directory ? ListShortEntries(*host_directory, encoding_) : std::nullopt;
   if (!entries) {
     Fail(registers, kPathNotFound);
     return;
@@ -168,14 +168,9 @@ void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
 
 std::optional<std::string> HostDosServices::WorkingDirectory() const {
   if (working_directory_) {
-    return working_directory_;
+    return DosSpelling(*working_directory_, encoding_);
   }
-  std::error_code error;
-  std::string cwd = std::filesystem::current_path(error).string();
-  if (error) {
-    return std::nullopt;
-  }
-  return cwd;
+  return WorkingDirectoryName(encoding_);
 }
 
 std::size_t HostDosServices::Relist(const std::string& host_directory,

@@ -12,6 +12,7 @@
 #include "lookup/host_directory.h"
 #include "lookup/register_block.h"
 #include "lookup/software_interrupt.h"
+#include "text/host_encoding.h"
 
 namespace zembrax {
 
@@ -20,10 +21,11 @@ class HostDosServices : public SoftwareInterrupt {
   // DS of the program's one data segment.
   static constexpr std::uint16_t kDataSegmentNumber = 0x1000;
 
-  // Relative names are put behind the process's working directory.
-  HostDosServices();
+  // Relative names are put behind the process's working directory; names
+  // are spelt on the host as encoding says.
+  explicit HostDosServices(HostEncoding encoding);
   // Relative names are put behind working_directory, a host path.
-  explicit HostDosServices(std::string working_directory);
+  HostDosServices(std::string working_directory, HostEncoding encoding);
 
   DataSegment& data_segment() override { return segment_; }
 
@@ -43,12 +45,14 @@ class HostDosServices : public SoftwareInterrupt {
   // Puts the next entry that the search accepts into the transfer area, with
   // the state to go on from; code 18 when none is left.
   void Deliver(RegisterBlock& registers, SearchState state);
+  // The working directory as the name rules take it, when it has a name.
   std::optional<std::string> WorkingDirectory() const;
   // The slot of the directory's listing, taken afresh.
   std::size_t Relist(const std::string& host_directory, std::vector<ShortEntry> entries);
   bool TransferAreaUsable() const;
 
   DataSegment segment_;
+  HostEncoding encoding_;
   std::optional<std::string> working_directory_;
   std::uint16_t transfer_segment_;
   std::uint16_t transfer_offset_ = DataSegment::kDefaultTransferArea;

@@ -96,7 +96,7 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
       {"A:*.COM", kEveryAttribute, "|3"},        // no drive A
   };
   for (const auto& c : cases) {
-    HostDosServices dos(dir.path());
+    HostDosServices dos(dir.path(), HostEncoding::kBytes);
     EXPECT_EQ(c.found, FindAll(dos, c.name, c.mask)) << c.name;
   }
 }
@@ -108,13 +108,63 @@ TEST(HostDosServices, RelativeNamesFollowTheProcessWorkingDirectory) {
     if (chdir((dir / "sub").c_str()) != 0) {
       return 2;
     }
-    HostDosServices dos;
+    HostDosServices dos(HostEncoding::kBytes);
     return FindAll(dos, "*.COM") == "PROG.COM:20 |18" &&
                    FindAll(dos, "..\\SUB\\*.COM") == "PROG.COM:20 |18"
                ? 0
                : 1;
   });
   EXPECT_EQ(0, code);
+}
+
+// Host names spelt in UTF-8 beside bytes that are no UTF-8: a UTF-8 locale
+// sees each name as its CP437 bytes, any other locale as the host's bytes.
+TEST(HostDosServices, SeesHostNamesAsTheLocaleSpellsThem) {
+  TempDir dir;
+  dir.Write("\u00C7.COM", "");               // Ç, CP437 80h
+  dir.Write("caf\u00E9caf\u00E9.com", "");   // eight characters in ten bytes
+  dir.Write("\u65E5\u672C.COM", "");         // no CP437 form
+  dir.Write("\x82.COM", "");                 // a lone byte: no UTF-8
+  dir.Write("\u00E9t\u00E9/INNER.COM", "");  // a directory beyond ASCII
+  // Split where a hex escape would run on into the next letter.
+  const std::string cafe =
+      "CAF\x82"
+      "CAF\x82.COM:20 ";
+  struct Case {
+    HostEncoding encoding;
+    std::string name;
+    std::string found;
+  } cases[] = {
+      // In host byte order: "c" before the lead byte of "Ç".
+      {HostEncoding::kUtf8, "*.COM", cafe + "\x80.COM:20 |18"},
+      {HostEncoding::kUtf8, "*.*", cafe + "\x80.COM:20 \x82T\x82:10 |18"},
+      {HostEncoding::kUtf8, "\x80.COM", "\x80.COM:20 |18"},
+      {HostEncoding::kUtf8, "\x82t\x82\\*.COM", "INNER.COM:20 |18"},
+      {HostEncoding::kUtf8, "\x82.COM", "|18"},
+      // Bytes: the ten-byte name is too long, the others are bytes as they are.
+      {HostEncoding::kBytes, "*.COM",
+       "\x82.COM:20 \xC3\x87.COM:20 \xE6\x97\xA5\xE6\x9C\xAC.COM:20 |18"},
+      {HostEncoding::kBytes, "\x82.COM", "\x82.COM:20 |18"},
+      {HostEncoding::kBytes, "\xC3\xA9t\xC3\xA9\\*.COM", "INNER.COM:20 |18"},
+  };
+  for (const auto& c : cases) {
+    HostDosServices dos(dir.path(), c.encoding);
+    EXPECT_EQ(c.found, FindAll(dos, c.name)) << c.name;
+  }
+}
+
+TEST(HostDosServices, AWorkingDirectoryBeyondAsciiIsFollowed) {
+  TempDir dir;
+  dir.Write("d\u00E9j\u00E0/PROG.COM", "");
+  dir.Write("\u65E5\u672C/PROG.COM", "");
+  HostDosServices cp437_folder(dir / "d\u00E9j\u00E0", HostEncoding::kUtf8);
+  EXPECT_EQ("PROG.COM:20 |18", FindAll(cp437_folder, "*.COM"));
+  EXPECT_EQ("PROG.COM:20 |18", FindAll(cp437_folder, "..\\D\x82J\x85\\*.COM"));
+  // A folder the name rules cannot spell leaves relative names nowhere to go.
+  HostDosServices unnamed_folder(dir / "\u65E5\u672C", HostEncoding::kUtf8);
+  EXPECT_EQ("|3", FindAll(unnamed_folder, "*.COM"));
+  HostDosServices bytes(dir / "\u65E5\u672C", HostEncoding::kBytes);
+  EXPECT_EQ("PROG.COM:20 |18", FindAll(bytes, "*.COM"));
 }
 
 TEST(HostDosServices, MarksWhatTheUserMayNotWrite) {
@@ -128,7 +178,7 @@ TEST(HostDosServices, MarksWhatTheUserMayNotWrite) {
   const std::string expected = "KEEP.COM:11 LOCKED.COM:21 OPEN.COM:20 |18";
   const int code = RunInChild(
       [&] {
-        HostDosServices dos(dir.path());
+        HostDosServices dos(dir.path(), HostEncoding::kBytes);
         return FindAll(dos, "*.COM") == expected ? 0 : 1;
       },
       ChildLimits{.drop_root = true, .file_size_limit = {}});
@@ -141,7 +191,7 @@ TEST(HostDosServices, ADirectoryThatCannotBeListedIsAMissingPath) {
   chmod((dir / "SHUT").c_str(), 0);
   const int code = RunInChild(
       [&] {
-        HostDosServices dos(dir.path());
+        HostDosServices dos(dir.path(), HostEncoding::kBytes);
         return FindAll(dos, "SHUT\\*.COM") == "|3" ? 0 : 1;
       },
       ChildLimits{.drop_root = true, .file_size_limit = {}});
@@ -154,7 +204,7 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
   dir.Write("A2.COM", "");
   dir.Write("sub/B1.COM", "");
   dir.Write("sub/B2.COM", "");
-  HostDosServices dos(dir.path());
+  HostDosServices dos(dir.path(), HostEncoding::kBytes);
   DataSegment& memory = dos.data_segment();
   const DataSegment::Block first_area = memory.Place(std::string(127, ' '));
   const DataSegment::Block second_area = memory.Place(std::string(127, ' '));
@@ -194,7 +244,7 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
 
 TEST(HostDosServices, AnswersCallsItDoesNotServe) {
   TempDir dir;
-  HostDosServices dos(dir.path());
+  HostDosServices dos(dir.path(), HostEncoding::kBytes);
   struct Case {
     const char* what;
     std::int16_t number;

@@ -4,7 +4,7 @@
 
 namespace zembrax {
 
-std::string CommandLineText(int argc, const char* const* argv) {
+std::string CommandLineText(int argc, const char* const* argv, HostEncoding encoding) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) {
@@ -12,7 +12,7 @@ std::string CommandLineText(int argc, const char* const* argv) {
     }
     text += argv[i];
   }
-  return text;
+  return DosSpellingSubstituting(text, encoding);
 }
 
 std::string ReadCommandLine(const std::string& text) {

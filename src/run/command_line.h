@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "text/host_encoding.h"
+
 namespace zembrax {
 
 // The arguments after the program's name joined with one blank each, as a
-// DOS command tail would have held them.
-std::string CommandLineText(int argc, const char* const* argv);
+// DOS command tail would have held them: in CP437, each character that has
+// no CP437 form kept as kNoCp437Form, so that a name holding one is refused.
+std::string CommandLineText(int argc, const char* const* argv, HostEncoding encoding);
 
 // The text the run consults: leading blanks removed, cut before the first
 // CR or zero byte, a-z upper-cased; trailing blanks are kept. Exactly

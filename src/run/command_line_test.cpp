@@ -7,9 +7,17 @@ namespace {
 
 TEST(CommandLine, ArgumentsAreJoinedWithOneBlank) {
   const char* argv[] = {"zembrax", "prog", "", "c:\\tmp\\out.txt"};
-  EXPECT_EQ("prog  c:\\tmp\\out.txt", CommandLineText(4, argv));
+  EXPECT_EQ("prog  c:\\tmp\\out.txt", CommandLineText(4, argv, HostEncoding::kBytes));
   const char* alone[] = {"zembrax"};
-  EXPECT_EQ("", CommandLineText(1, alone));
+  EXPECT_EQ("", CommandLineText(1, alone, HostEncoding::kBytes));
+}
+
+TEST(CommandLine, Utf8ArgumentsArriveInCp437) {
+  const char* argv[] = {"zembrax", "\u00C7", "\u65E5\u672C.bas", "caf\xE9"};
+  // Each character without a CP437 form, and each byte that is no UTF-8, as SUB.
+  EXPECT_EQ("\x80 \x1A\x1A.bas caf\x1A", CommandLineText(4, argv, HostEncoding::kUtf8));
+  // Any other locale: the bytes as they are.
+  EXPECT_EQ("\u00C7 \u65E5\u672C.bas caf\xE9", CommandLineText(4, argv, HostEncoding::kBytes));
 }
 
 TEST(CommandLine, ReadingRules) {

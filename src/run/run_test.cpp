@@ -103,7 +103,7 @@ struct PromptRun {
         console(keys),
         files(dir.path()),
         channels(files),
-        dos(dir.path()),
+        dos(dir.path(), HostEncoding::kBytes),
         search(dos),
         exit_status(zembrax::Run("", console, channels, search)) {}
 
@@ -202,7 +202,7 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     Console console(keys);
     FailingHost files(dir.path(), 29, c.writes_fail);
     Channels channels(files);
-    HostDosServices dos(dir.path());
+    HostDosServices dos(dir.path(), HostEncoding::kBytes);
     DirectorySearch search(dos);
     EXPECT_EQ(1, zembrax::Run("prog", console, channels, search));
 

@@ -7,16 +7,19 @@
 #include <utility>
 
 #include "channels/posix_file_host.h"
+#include "text/host_encoding.h"
 
 namespace zembrax::testing {
 
 class HostInDir : public PosixFileHost {
  public:
-  explicit HostInDir(std::string cwd) : cwd_(std::move(cwd)) {}
-  std::optional<std::string> CurrentDirectory() override { return cwd_; }
+  explicit HostInDir(std::string cwd, HostEncoding encoding = HostEncoding::kBytes)
+      : PosixFileHost(encoding), cwd_(std::move(cwd)), encoding_(encoding) {}
+  std::optional<std::string> CurrentDirectory() override { return DosSpelling(cwd_, encoding_); }
 
  private:
   std::string cwd_;
+  HostEncoding encoding_;
 };
 
 }  // namespace zembrax::testing
