@@ -14,34 +14,35 @@
 namespace zembrax::faults {
 namespace {
 
-// Runs the program with arguments in dir, with dir/RO a read-only tmpfs that
-// starts with the content of dir/SEED; afterwards dir/AFTER holds what the
-// tmpfs held at the end.
-testing::ProgramResult RunOnReadOnlyMount(const testing::TempDir& dir,
+// In dir: makes RO a tmpfs holding a copy of SEED, makes it read-only, runs
+// program with arguments, then copies what RO holds into AFTER. Read-only
+// comes from a bind remount: in a user namespace remounting the tmpfs itself
+// is refused, since mount hands back its uid= and gid=, which are not mapped.
+testing::ProgramResult RunOnReadOnlyMount(const testing::TempDir& dir, const std::string& program,
                                           const std::vector<std::string>& arguments) {
-  std::string script =
-      "mount -t tmpfs -o size=1m tmpfs RO && cp -a SEED/. RO/ && mount -o remount,ro RO && "
+  const std::string script =
+      "mount -t tmpfs -o size=1m tmpfs RO && cp -a SEED/. RO/ && mount -o remount,bind,ro RO && "
       "{ \"$0\" \"$@\"; status=$?; cp -a RO/. AFTER/ && exit $status; }";
-  std::vector<std::string> command = {geteuid() == 0 ? "-m" : "-rm", "sh", "-c", script,
-                                      ZEMBRAX_BINARY};
+  std::vector<std::string> command = {geteuid() == 0 ? "-m" : "-rm", "sh", "-c", script, program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return testing::RunProgram("/usr/bin/unshare", command, dir.path());
 }
 
-// Whether this machine lets the test make a private mount namespace.
-std::string MountNamespaceRefusal() {
+// Why this machine cannot give the test its read-only mount, or "" when it
+// can: every step of the mount is tried, around a program that does nothing.
+std::string ReadOnlyMountRefusal() {
   testing::TempDir probe;
+  probe.Write("SEED/FILE", "x");
   probe.MakeDir("RO");
-  const auto run = testing::RunProgram(
-      "/usr/bin/unshare", {geteuid() == 0 ? "-m" : "-rm", "sh", "-c", "mount -t tmpfs tmpfs RO"},
-      probe.path());
+  probe.MakeDir("AFTER");
+  const auto run = RunOnReadOnlyMount(probe, "/bin/true", {});
   return run.exit_code == 0 ? "" : run.output.empty() ? "unshare failed" : run.output;
 }
 
 TEST(ReadOnlyFileSystem, OutputRefusedInputRead) {
-  const std::string refusal = MountNamespaceRefusal();
+  const std::string refusal = ReadOnlyMountRefusal();
   if (!refusal.empty()) {
-    GTEST_SKIP() << "no private mount namespace for a read-only tmpfs: " << refusal;
+    GTEST_SKIP() << "no read-only tmpfs in a private mount namespace: " << refusal;
   }
 
   const std::string input = RandomBytes(45, 3);
@@ -83,7 +84,7 @@ TEST(ReadOnlyFileSystem, OutputRefusedInputRead) {
     dir.MakeDir("RO");
     dir.MakeDir("AFTER");
 
-    const auto run = RunOnReadOnlyMount(dir, c.arguments);
+    const auto run = RunOnReadOnlyMount(dir, ZEMBRAX_BINARY, c.arguments);
 
     EXPECT_EQ(run.exit_code, c.exit_status) << run.output;
     EXPECT_EQ(run.output, c.expected_output);

@@ -7,12 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace zembrax::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
@@ -33,9 +43,43 @@ void ApplyLimits(const ChildLimits& limits) {
   }
 }
 
-int WaitFor(pid_t child) {
+// The program as the child will start it. A child without root rights
+// cannot reach a root user's build folder (under /root, mode 700), so it
+// gets a copy in a folder it can reach.
+std::string ReachableProgram(const std::string& program, const ChildLimits& limits,
+                             std::optional<TempDir>& folder) {
+  if (!limits.drop_root || geteuid() != 0) {
+    return program;
+  }
+  folder.emplace();
+  const std::string copy = *folder / fs::path(program).filename().string();
+  fs::copy_file(program, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
+
+}  // namespace
+
+pid_t ForkChild() {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+  }
+  return child;
+}
+
+int WaitForChild(pid_t child) {
+  if (child < 0) {
+    return -1;
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "waitpid failed: " << std::strerror(errno);
+      return -1;
+    }
   }
   if (WIFEXITED(status)) {
     return WEXITSTATUS(status);
@@ -46,28 +90,33 @@ int WaitFor(pid_t child) {
   return -1;
 }
 
-}  // namespace
-
 int RunInChild(const std::function<int()>& work, const ChildLimits& limits) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
+  const pid_t child = ForkChild();
   if (child == 0) {
     ApplyLimits(limits);
     _exit(work());
   }
-  return WaitFor(child);
+  return WaitForChild(child);
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& working_directory, const std::string& input,
                          const ChildLimits& limits) {
+  std::optional<TempDir> program_folder;
+  const std::string started = ReachableProgram(program, limits, program_folder);
   int to_child[2];
   int from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) {
+    ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
     return {};
   }
-  std::fflush(nullptr);
-  const pid_t child = fork();
+  const pid_t child = ForkChild();
+  if (child < 0) {
+    for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
+      close(fd);
+    }
+    return {};
+  }
   if (child == 0) {
     dup2(to_child[0], STDIN_FILENO);
     dup2(from_child[1], STDOUT_FILENO);
@@ -81,7 +130,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     }
     ApplyLimits(limits);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(const_cast<char*>(started.c_str()));
     for (const auto& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -89,7 +138,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     // The program must cope with the file-size limit itself: it gets the
     // signal's default action, as from a shell, not the test's ignoring.
     signal(SIGXFSZ, SIG_DFL);
-    execv(program.c_str(), argv.data());
+    execv(started.c_str(), argv.data());
     _exit(127);
   }
   close(to_child[0]);
@@ -113,7 +162,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
   close(from_child[0]);
-  result.exit_code = WaitFor(child);
+  result.exit_code = WaitForChild(child);
   return result;
 }
 

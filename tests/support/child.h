@@ -13,12 +13,21 @@
 namespace zembrax::testing {
 
 struct ChildLimits {
-  // Give up root rights (become nobody) before the work starts.
+  // Give up root rights (become nobody) before the work starts. A program
+  // run so is started from a copy that nobody can reach.
   bool drop_root = false;
   // RLIMIT_FSIZE in bytes. Test code in RunInChild has SIGXFSZ ignored so
   // writes fail with EFBIG; a program started by RunProgram has it at its default.
   std::optional<rlim_t> file_size_limit;
 };
+
+// fork() after flushing the output streams; a failure is recorded in the
+// test, and -1 returned.
+pid_t ForkChild();
+
+// Waits for a child: its exit code, 128 + the signal that killed it, or -1
+// when it cannot be waited for (recorded in the test; also for a pid of -1).
+int WaitForChild(pid_t child);
 
 // Runs work in a forked child; its return value becomes the exit code.
 // Returns that code, or 128 + the signal number when the child was killed.

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <sstream>
 #include <thread>
+
+#include "support/child.h"
 
 namespace zembrax::testing {
 namespace {
@@ -24,7 +25,12 @@ CommandResult RunTmux(const std::vector<std::string>& arguments) {
   if (pipe(from_child) != 0) {
     return {};
   }
-  const pid_t child = fork();
+  const pid_t child = ForkChild();
+  if (child < 0) {
+    close(from_child[0]);
+    close(from_child[1]);
+    return {};
+  }
   if (child == 0) {
     dup2(from_child[1], STDOUT_FILENO);
     const int null = open("/dev/null", O_RDWR);
@@ -52,9 +58,7 @@ CommandResult RunTmux(const std::vector<std::string>& arguments) {
     result.output.append(buffer, static_cast<std::size_t>(count));
   }
   close(from_child[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.status = WaitForChild(child);
   return result;
 }
 
