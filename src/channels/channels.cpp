@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "channels/dos_names.h"
 #include "channels/error_table.h"
@@ -67,6 +68,10 @@ struct Channels::OpenChannel {
   std::optional<FileIdentity> identity;
   std::array<std::uint8_t, kBufferSize> buffer{};
   std::size_t fill = 0;
+  // Append only: where output starts, and the old bytes from there to the end.
+  std::int64_t append_position = 0;
+  std::vector<std::uint8_t> overwritten{};
+  bool undo_on_interruption = false;
 };
 
 Channels::Channels(FileHost& host) : host_(host) {}
@@ -168,13 +173,25 @@ void Channels::OpenAppend(const std::string& name, int channel) {
       throw Failure(kFileAlreadyOpen);
     }
   }
+  // The screen's own output would be mixed into the lines.
+  const std::vector<FileIdentity> screen_files = host_.StandardOutputFiles();
+  if (target &&
+      std::find(screen_files.begin(), screen_files.end(), *target) != screen_files.end()) {
+    throw Failure(kFileAlreadyOpen);
+  }
 
   const int handle = OpenHandle(host_path, true);
-  // Output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
   const auto fail = [&](int number) {
     host_.Close(handle);
     throw Failure(number);
   };
+  // Locked before the append position is measured, so that another run's
+  // lines cannot land after it meanwhile.
+  const HostAnswer locked = host_.Lock(handle);
+  if (!locked.ok()) {
+    fail(NumberOf(locked.condition));
+  }
+  // Output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
   const HostAnswer size = host_.SizeOf(handle);
   if (!size.ok()) {
     fail(NumberOf(size.condition));
@@ -188,13 +205,21 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   const auto tail_end = tail.begin() + read.value;
   const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
   const std::int64_t position = ctrl_z == tail_end ? size.value : from + (ctrl_z - tail.begin());
-  const HostAnswer seek = host_.Seek(handle, position);
-  if (!seek.ok()) {
+  if (ctrl_z == tail_end) {
+    // At the end as it is at each write, so what others append meanwhile stays.
+    const HostAnswer at_end = host_.WriteAtEnd(handle);
+    if (!at_end.ok()) {
+      fail(NumberOf(at_end.condition));
+    }
+  } else if (!host_.Seek(handle, position).ok()) {
     fail(kBadRecordNumber);
   }
 
-  channels_[channel] = std::make_unique<OpenChannel>(
+  auto open = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kAppend, handle, std::move(full_name), host_.IdentityOf(handle)});
+  open->append_position = position;
+  open->overwritten.assign(ctrl_z, tail_end);
+  channels_[channel] = std::move(open);
 }
 
 void Channels::OpenBinary(const std::string& name, int channel) {
@@ -268,7 +293,7 @@ void Channels::WriteBuffer(int channel, OpenChannel& open) {
                            (written.ok() && static_cast<std::size_t>(written.value) < open.fill);
   open.fill = 0;
   if (stored_less) {
-    host_.Close(open.handle);
+    CloseHandle(open);
     channels_[channel].reset();
     throw Failure(kDiskFull);
   }
@@ -287,13 +312,40 @@ void Channels::CloseChannel(int channel) {
     const HostAnswer written =
         host_.Write(open->handle, std::span(open->buffer.data(), open->fill));
     if (!written.ok() || static_cast<std::size_t>(written.value) < open->fill) {
-      host_.Close(open->handle);
+      CloseHandle(*open);
       throw Failure(written.ok() ? kDiskFull : NumberOf(written.condition));
     }
   }
-  const HostAnswer closed = host_.Close(open->handle);
+  const HostAnswer closed = CloseHandle(*open);
   if (!closed.ok()) {
     throw Failure(NumberOf(closed.condition));
+  }
+}
+
+// Whatever the close answers, the file is as written: an interruption from
+// here on leaves it so, and the handle is never touched again.
+HostAnswer Channels::CloseHandle(const OpenChannel& open) {
+  if (open.undo_on_interruption) {
+    host_.KeepOnInterruption();
+  }
+  return host_.Close(open.handle);
+}
+
+void Channels::UndoOnInterruption(int channel) {
+  OpenChannel& open = Require(channel);
+  if (open.mode != Mode::kAppend) {
+    throw Failure(kBadFileMode);
+  }
+  host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+  open.undo_on_interruption = true;
+}
+
+void Channels::KeepOnInterruption() {
+  host_.KeepOnInterruption();
+  for (const auto& open : channels_) {
+    if (open) {
+      open->undo_on_interruption = false;
+    }
   }
 }
 

@@ -21,7 +21,8 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  // Opens name for appending text, creating it empty when missing.
+  // Opens name for appending text, creating it empty when missing; the file
+  // stays locked against other appending runs until the channel is closed.
   void OpenAppend(const std::string& name, int channel);
   // Opens name for positioned reads, creating it empty when missing.
   void OpenBinary(const std::string& name, int channel);
@@ -37,6 +38,11 @@ class Channels {
   void CloseChannel(int channel);
   // Closes every open channel as CloseChannel does, then throws the first failure.
   void CloseAll();
+  // Until the append channel is closed or KeepOnInterruption, a signal that
+  // ends the process first puts its file back as it was when opened.
+  void UndoOnInterruption(int channel);
+  // From now on an ending signal leaves every file as written so far.
+  void KeepOnInterruption();
 
  private:
   struct OpenChannel;
@@ -47,6 +53,7 @@ class Channels {
   std::string ResolveForOpen(const std::string& name, int channel);
   int OpenHandle(const std::string& host_path, bool for_append);
   void WriteBuffer(int channel, OpenChannel& open);
+  HostAnswer CloseHandle(const OpenChannel& open);
 
   FileHost& host_;
   std::array<std::unique_ptr<OpenChannel>, kChannelCount + 1> channels_;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zembrax {
 
@@ -52,8 +53,12 @@ class FileHost {
   virtual std::optional<std::string> CurrentDirectory() = 0;
   // The host path of a full DOS name.
   virtual std::string Locate(const std::string& full_dos_name) = 0;
-  // Opens an existing file; answers its handle. Directories are refused.
+  // Opens an existing file without waiting for anything; answers its handle.
+  // Directories, FIFOs and sockets are refused.
   virtual HostAnswer Open(const std::string& host_path, HostAccess access) = 0;
+  // Takes the open file's exclusive lock, waiting a bounded time while another
+  // holds it (then kLocked); the close gives it up.
+  virtual HostAnswer Lock(int handle) = 0;
   // Creates a missing file empty and closes it again; an existing file is left as it is.
   virtual HostAnswer Create(const std::string& host_path) = 0;
   virtual HostAnswer Close(int handle) = 0;
@@ -63,12 +68,22 @@ class FileHost {
   virtual HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
   // Moves the handle's file position, where the next Write goes.
   virtual HostAnswer Seek(int handle, std::int64_t offset) = 0;
+  // From now on every Write lands at the file's end as it is at that moment.
+  virtual HostAnswer WriteAtEnd(int handle) = 0;
   // One write at the handle's position; answers the bytes stored.
   virtual HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) = 0;
   // The identity of the file at host_path, or nothing when there is none.
   virtual std::optional<FileIdentity> IdentityOf(const std::string& host_path) = 0;
   // The identity of the open file.
   virtual std::optional<FileIdentity> IdentityOf(int handle) = 0;
+  // The files that standard output and standard error write to.
+  virtual std::vector<FileIdentity> StandardOutputFiles() = 0;
+  // Until KeepOnInterruption, a signal that ends the process first puts the
+  // open file back: overwritten written again at position, nothing after it.
+  virtual void UndoOnInterruption(int handle, std::int64_t position,
+                                  std::span<const std::uint8_t> overwritten) = 0;
+  // An ending signal leaves the files as they are.
+  virtual void KeepOnInterruption() = 0;
 };
 
 }  // namespace zembrax

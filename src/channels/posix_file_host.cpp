@@ -1,13 +1,17 @@
 #include "channels/posix_file_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
+#include <chrono>
 #include <filesystem>
 
 #include "channels/dos_names.h"
+#include "channels/interruption_undo.h"
 
 namespace zembrax {
 namespace {
@@ -58,6 +62,14 @@ HostCondition MissingWhat(const std::string& host_path) {
   return HostCondition::kPathMissing;
 }
 
+// Long enough for the runs started together into one file to follow one
+// another; a lock held longer is a program that will not let go.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr int kLockRetryMilliseconds = 10;
+
+// Neither is a file: reading or writing one waits on another program.
+bool IsPipeOrSocket(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
 int FlagsOf(HostAccess access) {
   switch (access) {
     case HostAccess::kReadWrite:
@@ -81,20 +93,51 @@ std::string PosixFileHost::Locate(const std::string& full_dos_name) {
 }
 
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {
-  const int handle = open(host_path.c_str(), FlagsOf(access) | O_CLOEXEC | O_NOCTTY);
+  // Non-blocking, so a FIFO without its other end cannot hold the open up.
+  const int handle = open(host_path.c_str(), FlagsOf(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle < 0) {
-    if (errno == ENOENT) {
+    const int error = errno;
+    struct stat status {};
+    if (error == ENOENT) {
       return Failed(MissingWhat(host_path));
     }
-    return FromErrno();
+    // A FIFO without a reader and a socket answer "no such device".
+    if (error == ENXIO && stat(host_path.c_str(), &status) == 0 && IsPipeOrSocket(status.st_mode)) {
+      return Failed(HostCondition::kAccessRefused);
+    }
+    return Failed(ConditionOf(error));
   }
   struct stat status {};
-  if (fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
-    // A directory is no file to read or append to, whatever its permissions.
+  const int flags = fcntl(handle, F_GETFL);
+  if (fstat(handle, &status) != 0 || flags < 0 ||
+      fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const HostAnswer failed = FromErrno();
+    close(handle);
+    return failed;
+  }
+  // A directory is no file to read or append to, whatever its permissions.
+  if (S_ISDIR(status.st_mode) || IsPipeOrSocket(status.st_mode)) {
     close(handle);
     return Failed(HostCondition::kAccessRefused);
   }
   return {handle, HostCondition::kNone};
+}
+
+HostAnswer PosixFileHost::Lock(int handle) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EWOULDBLOCK) {
+      return FromErrno();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return Failed(HostCondition::kLocked);
+    }
+    poll(nullptr, 0, kLockRetryMilliseconds);
+  }
+  return {};
 }
 
 HostAnswer PosixFileHost::Create(const std::string& host_path) {
@@ -142,6 +185,14 @@ HostAnswer PosixFileHost::Seek(int handle, std::int64_t offset) {
   return {};
 }
 
+HostAnswer PosixFileHost::WriteAtEnd(int handle) {
+  const int flags = fcntl(handle, F_GETFL);
+  if (flags < 0 || fcntl(handle, F_SETFL, flags | O_APPEND) != 0) {
+    return FromErrno();
+  }
+  return {};
+}
+
 HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes) {
   const ssize_t written = write(handle, bytes.data(), bytes.size());
   if (written < 0) {
@@ -165,5 +216,22 @@ std::optional<FileIdentity> PosixFileHost::IdentityOf(int handle) {
   }
   return FileIdentity{status.st_dev, status.st_ino};
 }
+
+std::vector<FileIdentity> PosixFileHost::StandardOutputFiles() {
+  std::vector<FileIdentity> files;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (const std::optional<FileIdentity> identity = IdentityOf(fd)) {
+      files.push_back(*identity);
+    }
+  }
+  return files;
+}
+
+void PosixFileHost::UndoOnInterruption(int handle, std::int64_t position,
+                                       std::span<const std::uint8_t> overwritten) {
+  ArmInterruptionUndo(handle, position, overwritten);
+}
+
+void PosixFileHost::KeepOnInterruption() { DisarmInterruptionUndo(); }
 
 }  // namespace zembrax

@@ -14,14 +14,20 @@ class PosixFileHost : public FileHost {
   std::optional<std::string> CurrentDirectory() override;
   std::string Locate(const std::string& full_dos_name) override;
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
+  HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;
   HostAnswer Close(int handle) override;
   HostAnswer SizeOf(int handle) override;
   HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
   HostAnswer Seek(int handle, std::int64_t offset) override;
+  HostAnswer WriteAtEnd(int handle) override;
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
   std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
   std::optional<FileIdentity> IdentityOf(int handle) override;
+  std::vector<FileIdentity> StandardOutputFiles() override;
+  void UndoOnInterruption(int handle, std::int64_t position,
+                          std::span<const std::uint8_t> overwritten) override;
+  void KeepOnInterruption() override;
 
  private:
   HostEncoding encoding_;

@@ -38,10 +38,13 @@ class RunFlow {
     try {
       Steps();
     } catch (const Failure& failure) {
+      // A reported failure keeps the lines written until then.
+      channels_.KeepOnInterruption();
       if (traps_.Trapping()) {
         traps_.Report(failure.number(), stage_, console_);
       }
     } catch (const std::bad_alloc&) {
+      channels_.KeepOnInterruption();
       if (traps_.Trapping()) {
         traps_.Report(kOutOfMemory, stage_, console_);
       }
@@ -128,6 +131,8 @@ class RunFlow {
 
     stage_ = 2;
     channels_.OpenAppend(output_name_, kOutputChannel);
+    // Interrupted from here to the close, the run leaves no part of its lines.
+    channels_.UndoOnInterruption(kOutputChannel);
 
     stage_ = 3;
     CONVERT(channels_, item_counter_);
