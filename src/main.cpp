@@ -7,14 +7,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "channels/channels.h"
+#include "channels/error_table.h"
 #include "channels/posix_file_host.h"
 #include "console/host_console.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "run/traps.h"
 #include "text/host_encoding.h"
 
 namespace {
@@ -36,6 +39,35 @@ int PrintVersion() {
   return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
+int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
+  const std::string command_line = zembrax::CommandLineText(argc, argv, encoding);
+  if (zembrax::AsksForVersion(command_line)) {
+    return PrintVersion();
+  }
+  zembrax::HostConsole host(encoding);
+  zembrax::PosixFileHost files(encoding);
+  zembrax::Channels channels(files);
+  zembrax::HostDosServices dos(encoding);
+  zembrax::DirectorySearch search(dos);
+  return zembrax::Run(command_line, host.console(), channels, search);
+}
+
+// Memory ran out where no trap covers it (before the run flow arms one, or
+// after they stopped): reported as the initial trap reports it, on a console
+// of its own, since the run's went with the rest.
+int ReportOutOfMemory(zembrax::HostEncoding encoding) {
+  try {
+    zembrax::HostConsole host(encoding);
+    zembrax::ReportBeforeTraps(zembrax::kOutOfMemory, host.console());
+  } catch (const std::bad_alloc&) {
+    // Not even a console could be had: the line goes out as it is.
+    constexpr char kLine[] = "not enough memory !\r\n";
+    const ssize_t ignored = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+    static_cast<void>(ignored);
+  }
+  return EXIT_FAILURE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,14 +81,9 @@ int main(int argc, char** argv) {
   // how the command line and names are spelt on the host.
   const zembrax::HostEncoding encoding = zembrax::EncodingOfLocale(
       std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  const std::string command_line = zembrax::CommandLineText(argc, argv, encoding);
-  if (zembrax::AsksForVersion(command_line)) {
-    return PrintVersion();
+  try {
+    return RunConverter(argc, argv, encoding);
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(encoding);
   }
-  zembrax::HostConsole host(encoding);
-  zembrax::PosixFileHost files(encoding);
-  zembrax::Channels channels(files);
-  zembrax::HostDosServices dos(encoding);
-  zembrax::DirectorySearch search(dos);
-  return zembrax::Run(command_line, host.console(), channels, search);
 }

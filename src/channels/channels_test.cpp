@@ -45,6 +45,7 @@ class ScriptedHost : public HostInDir {
 
   std::map<HostAccess, HostCondition> open_answers;
   std::optional<HostCondition> create_answer;
+  std::optional<HostCondition> lock_answer;
   std::map<std::string, HostCondition> write_faults;  // by file name, once
   std::map<std::string, HostCondition> close_faults;  // by file name
   bool cwd_gone = false;
@@ -63,6 +64,12 @@ class ScriptedHost : public HostInDir {
       names_[static_cast<int>(answer.value)] = fs::path(host_path).filename().string();
     }
     return answer;
+  }
+  HostAnswer Lock(int handle) override {
+    if (lock_answer) {
+      return {0, *lock_answer};
+    }
+    return PosixFileHost::Lock(handle);
   }
   std::optional<std::string> CurrentDirectory() override {
     if (cwd_gone) {
@@ -525,6 +532,17 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
     EXPECT_EQ(0, host_.open_handles) << c.what;
   }
   EXPECT_EQ("data", dir_.Read("file.com"));
+}
+
+TEST_F(ScriptedChannelsTest, AppendToAFileStillLockedByAnotherFailsWithPermissionDenied) {
+  dir_.Write("out.bas", "kept");
+  host_.lock_answer = HostCondition::kLocked;
+  Channels channels(host_);
+  EXPECT_EQ(70, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 1); }));
+  EXPECT_EQ(0, host_.open_handles);
+  EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("OUT.BAS", 1); }));  // reading needs no lock
+  channels.CloseAll();
+  EXPECT_EQ("kept", dir_.Read("out.bas"));
 }
 
 TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {

@@ -30,6 +30,10 @@ class FailureTraps {
   bool running_ = false;
 };
 
+// Reports a failure that no trap covers because the run flow has not armed
+// one yet, as the initial trap would.
+void ReportBeforeTraps(int error_number, Console& console);
+
 // Reports a failure while the end of run closes the channels, which no trap
 // covers: what was lost is still said rather than the run ending silently.
 void ReportFailureAtEnd(int error_number, Console& console);

@@ -1,10 +1,49 @@
 #include "faults/fault_run.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 namespace zembrax::faults {
 
 testing::ProgramResult RunZembrax(const std::vector<std::string>& arguments, const std::string& dir,
                                   const testing::ChildLimits& limits) {
   return testing::RunProgram(ZEMBRAX_BINARY, arguments, dir, "", limits);
+}
+
+ZembraxInBackground::ZembraxInBackground(const std::vector<std::string>& arguments,
+                                         const std::string& dir)
+    : BackgroundProgram(ZEMBRAX_BINARY, arguments, dir) {}
+
+std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& program,
+                                         const std::string& path, std::size_t size) {
+  struct stat status {};
+  for (;;) {
+    if (stat(path.c_str(), &status) == 0 && static_cast<std::size_t>(status.st_size) > size) {
+      break;
+    }
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+            0 &&
+        ended.si_pid != 0) {
+      return std::nullopt;
+    }
+    poll(nullptr, 0, 1);
+  }
+  kill(program.pid(), SIGSTOP);
+  // An end that came first is left for Finish to collect.
+  siginfo_t changed{};
+  if (waitid(P_PID, static_cast<id_t>(program.pid()), &changed, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+      changed.si_code != CLD_STOPPED) {
+    return std::nullopt;
+  }
+  int stopped = 0;
+  waitpid(program.pid(), &stopped, WUNTRACED);
+  if (stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(status.st_size);
 }
 
 std::string Converting(const std::string& output_name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace zembrax::faults {
 // Runs the built program with arguments in dir, standard input empty.
 testing::ProgramResult RunZembrax(const std::vector<std::string>& arguments, const std::string& dir,
                                   const testing::ChildLimits& limits = {});
+
+// Starts the built program with arguments in dir, standard input empty.
+class ZembraxInBackground : public testing::BackgroundProgram {
+ public:
+  ZembraxInBackground(const std::vector<std::string>& arguments, const std::string& dir);
+};
+
+// Stops the program (SIGSTOP) as soon as the file at path is longer than
+// size bytes, and answers its length once it stands still; nothing when the
+// program ended first. The test sends SIGCONT when it has done its part.
+std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& program,
+                                         const std::string& path, std::size_t size);
 
 // Banner and progress lines of a run that got past the output pre-check.
 std::string Converting(const std::string& output_name);

@@ -29,6 +29,12 @@ constexpr uid_t kNobody = 65534;
 // Runs in the child only; failing to apply a limit must not let the test
 // run without it.
 void ApplyLimits(const ChildLimits& limits) {
+  if (limits.address_space_limit) {
+    const rlimit cap{*limits.address_space_limit, *limits.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) {
+      _exit(123);
+    }
+  }
   if (limits.file_size_limit) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit cap{*limits.file_size_limit, *limits.file_size_limit};
@@ -99,25 +105,25 @@ int RunInChild(const std::function<int()>& work, const ChildLimits& limits) {
   return WaitForChild(child);
 }
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& working_directory, const std::string& input,
-                         const ChildLimits& limits) {
-  std::optional<TempDir> program_folder;
-  const std::string started = ReachableProgram(program, limits, program_folder);
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& working_directory, const std::string& input,
+                                     const ChildLimits& limits) {
+  const std::string started = ReachableProgram(program, limits, program_folder_);
   int to_child[2];
   int from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) {
     ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
-    return {};
+    return;
   }
-  const pid_t child = ForkChild();
-  if (child < 0) {
+  pid_ = ForkChild();
+  if (pid_ < 0) {
     for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
       close(fd);
     }
-    return {};
+    return;
   }
-  if (child == 0) {
+  if (pid_ == 0) {
     dup2(to_child[0], STDIN_FILENO);
     dup2(from_child[1], STDOUT_FILENO);
     dup2(from_child[1], STDERR_FILENO);
@@ -129,6 +135,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
       _exit(122);
     }
     ApplyLimits(limits);
+    // A program a test ends by a signal leaves no core file in its folder.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(started.c_str()));
     for (const auto& argument : arguments) {
@@ -143,6 +152,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   close(to_child[0]);
   close(from_child[1]);
+  output_fd_ = from_child[0];
   // Input is small in tests; a full pipe would only block if the program
   // stopped reading, which then shows as a hung test rather than a wrong one.
   signal(SIGPIPE, SIG_IGN);
@@ -155,15 +165,30 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     written += static_cast<std::size_t>(n);
   }
   close(to_child[1]);
+}
+
+BackgroundProgram::~BackgroundProgram() { Finish(); }
+
+ProgramResult BackgroundProgram::Finish() {
   ProgramResult result;
+  if (pid_ <= 0) {
+    return result;
+  }
   char buffer[4096];
   ssize_t n;
-  while ((n = read(from_child[0], buffer, sizeof buffer)) > 0) {
+  while ((n = read(output_fd_, buffer, sizeof buffer)) > 0) {
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
-  close(from_child[0]);
-  result.exit_code = WaitForChild(child);
+  close(output_fd_);
+  result.exit_code = WaitForChild(pid_);
+  pid_ = -1;
   return result;
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& working_directory, const std::string& input,
+                         const ChildLimits& limits) {
+  return BackgroundProgram(program, arguments, working_directory, input, limits).Finish();
 }
 
 }  // namespace zembrax::testing

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace zembrax::testing {
 
 struct ChildLimits {
@@ -19,6 +21,8 @@ struct ChildLimits {
   // RLIMIT_FSIZE in bytes. Test code in RunInChild has SIGXFSZ ignored so
   // writes fail with EFBIG; a program started by RunProgram has it at its default.
   std::optional<rlim_t> file_size_limit;
+  // RLIMIT_AS in bytes: allocations past it fail.
+  std::optional<rlim_t> address_space_limit{};
 };
 
 // fork() after flushing the output streams; a failure is recorded in the
@@ -38,8 +42,31 @@ struct ProgramResult {
   std::string output;  // standard output and standard error, interleaved as written
 };
 
-// Runs a program with arguments in a working directory, feeding it input on
-// standard input (then end of input), with output captured through a pipe.
+// A program running in the background while the test acts on it: started
+// with arguments in a working directory, fed input on standard input (then
+// end of input), with output captured through a pipe. The output a test
+// leaves unread meanwhile must fit in the pipe.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& working_directory, const std::string& input = "",
+                    const ChildLimits& limits = {});
+  // Waits for the program if Finish was not called.
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Reads the output to its end and waits for the program; once.
+  ProgramResult Finish();
+
+ private:
+  std::optional<TempDir> program_folder_;  // the copy a program without root rights starts from
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+};
+
+// Runs a program as BackgroundProgram does and waits for it.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& working_directory, const std::string& input = "",
                          const ChildLimits& limits = {});

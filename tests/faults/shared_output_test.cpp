@@ -1,0 +1,135 @@
+// Other programs at the output meanwhile: runs started together into one
+// file follow one another, a lock held too long fails the run, and what
+// another writer appends or cuts during a conversion is respected.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "faults/fault_run.h"
+#include "support/temp_dir.h"
+
+namespace zembrax::faults {
+namespace {
+
+using testing::ReportLine;
+
+TEST(SharedOutput, RunsStartedTogetherEachLeaveTheirLinesWhole) {
+  constexpr int kRuns = 8;
+  constexpr std::size_t kLength = 61440;
+  testing::TempDir dir;
+  std::vector<std::string> blocks;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string input = RandomBytes(kLength, 100 + static_cast<unsigned>(i));
+    dir.Write(std::string(1, static_cast<char>('A' + i)) + ".COM", input);
+    blocks.push_back(DataLinesOf(input));
+  }
+
+  std::vector<std::unique_ptr<ZembraxInBackground>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    runs.push_back(std::make_unique<ZembraxInBackground>(
+        std::vector<std::string>{std::string(1, static_cast<char>('a' + i)), "out.bas"},
+        dir.path()));
+  }
+  for (auto& run : runs) {
+    const auto result = run->Finish();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, Converting("OUT.BAS") + ReportLine(kLength));
+  }
+
+  // Every block once, each in one piece, in whatever order the runs took.
+  const std::string lines = dir.Read("OUT.BAS");
+  const std::size_t block_size = blocks[0].size();
+  ASSERT_EQ(lines.size(), kRuns * block_size);
+  std::vector<bool> seen(kRuns, false);
+  for (int at = 0; at < kRuns; ++at) {
+    const std::string piece = lines.substr(at * block_size, block_size);
+    const auto found = std::find(blocks.begin(), blocks.end(), piece);
+    ASSERT_NE(found, blocks.end()) << "block " << at << " is no run's lines";
+    const auto index = static_cast<std::size_t>(found - blocks.begin());
+    EXPECT_FALSE(seen[index]) << "block " << at << " repeats a run's lines";
+    seen[index] = true;
+  }
+}
+
+// Takes the bound's few seconds: the run waits them out before it gives up.
+TEST(SharedOutput, LockHeldLongerThanTheRunWaitsFailsThePreCheck) {
+  const std::string existing = "10 REM HELD\r\n";
+  testing::TempDir dir;
+  dir.Write("IN.COM", RandomBytes(100, 9));
+  dir.Write("OUT.BAS", existing);
+  const int holder = open((dir / "OUT.BAS").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+  const auto run = RunZembrax({"in", "out.bas"}, dir.path());
+  close(holder);
+
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\r\n");
+  EXPECT_EQ(dir.Read("OUT.BAS"), existing);
+  EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");
+}
+
+TEST(SharedOutput, WhatAnotherWriterDoesMeanwhileIsKept) {
+  const std::string existing = "10 REM BEFORE\r\n";
+  const std::string other = "REM OTHER WRITER\r\n";
+  const std::string input = RandomBytes(1 << 20, 11);
+  const std::string data = DataLinesOf(input);
+  struct Case {
+    const char* what;
+    void (*act)(const std::string& path, const std::string& other);
+    // What the file holds after the run, when the other writer acted with
+    // written bytes of the new lines in the file.
+    std::string (*expected)(const std::string& existing, const std::string& data,
+                            const std::string& other, std::size_t written);
+  };
+  const Case cases[] = {
+      {"a line appended",
+       [](const std::string& path, const std::string& other) {
+         const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+         close(fd);
+       },
+       [](const std::string& existing, const std::string& data, const std::string& other,
+          std::size_t written) {
+         return existing + data.substr(0, written) + other + data.substr(written);
+       }},
+      {"the file emptied",
+       [](const std::string& path, const std::string&) { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
+       [](const std::string&, const std::string& data, const std::string&, std::size_t written) {
+         return data.substr(written);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.Write("BIG.COM", input);
+    dir.Write("OUT.BAS", existing);
+
+    ZembraxInBackground run({"big", "out.bas"}, dir.path());
+    const auto stopped_at = StopOnceGrown(run, dir / "OUT.BAS", existing.size());
+    ASSERT_TRUE(stopped_at.has_value());
+    ASSERT_LT(*stopped_at, existing.size() + data.size()) << "the run ended before it was stopped";
+    c.act(dir / "OUT.BAS", other);
+    kill(run.pid(), SIGCONT);
+    const auto result = run.Finish();
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, Converting("OUT.BAS") + ReportLine(input.size()));
+    const std::string expected = c.expected(existing, data, other, *stopped_at - existing.size());
+    const std::string left = dir.Read("OUT.BAS");
+    EXPECT_TRUE(left == expected) << left.size() << " bytes left, not " << expected.size();
+    EXPECT_TRUE(dir.Read("BIG.COM") == input);
+  }
+}
+
+}  // namespace
+}  // namespace zembrax::faults
