@@ -61,9 +61,7 @@ void FailureTraps::Report(int error_number, std::int16_t stage, Console& console
   }
 }
 
-void ReportBeforeTraps(int error_number, Console& console) {
-  ReportInitial(error_number, console);
-}
+void ReportBeforeTraps(int error_number, Console& console) { ReportInitial(error_number, console); }
 
 void ReportFailureAtEnd(int error_number, Console& console) {
   PrintWithCode("error by closing files !", error_number, console);

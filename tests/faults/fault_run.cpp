@@ -24,8 +24,7 @@ std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& progr
       break;
     }
     siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) ==
-            0 &&
+    if (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         ended.si_pid != 0) {
       return std::nullopt;
     }
@@ -34,7 +33,8 @@ std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& progr
   kill(program.pid(), SIGSTOP);
   // An end that came first is left for Finish to collect.
   siginfo_t changed{};
-  if (waitid(P_PID, static_cast<id_t>(program.pid()), &changed, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+  if (waitid(P_PID, static_cast<id_t>(program.pid()), &changed, WSTOPPED | WEXITED | WNOWAIT) !=
+          0 ||
       changed.si_code != CLD_STOPPED) {
     return std::nullopt;
   }

@@ -24,7 +24,9 @@ TEST(Interrupted, ConversionLeavesTheOutputAsItWas) {
   const Existing existing_files[] = {
       {"a program without an end mark", "10 PRINT \"HI\"\r\n20 END\r\n"},
       // The new lines start at the Ctrl-Z and overwrite it and what follows.
-      {"a program with a Ctrl-Z and bytes after it", "10 END\r\n\x1A" "after the mark"},
+      {"a program with a Ctrl-Z and bytes after it",
+       "10 END\r\n\x1A"
+       "after the mark"},
       {"an empty file", ""},
   };
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

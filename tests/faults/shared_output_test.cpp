@@ -1,8 +1,8 @@
 // Other programs at the output meanwhile: runs started together into one
 // file follow one another, a lock held too long fails the run, and what
 // another writer appends or cuts during a conversion is respected.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>

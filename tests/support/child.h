@@ -20,7 +20,7 @@ struct ChildLimits {
   bool drop_root = false;
   // RLIMIT_FSIZE in bytes. Test code in RunInChild has SIGXFSZ ignored so
   // writes fail with EFBIG; a program started by RunProgram has it at its default.
-  std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> file_size_limit{};
   // RLIMIT_AS in bytes: allocations past it fail.
   std::optional<rlim_t> address_space_limit{};
 };

@@ -1,0 +1,51 @@
+// The output named is the file that standard output or standard error
+// already writes to: it is refused before any line is written to it, as a
+// file open twice is, and holds only what the redirection put there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "faults/fault_run.h"
+#include "support/temp_dir.h"
+
+namespace zembrax::faults {
+namespace {
+
+TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
+  const std::string input = RandomBytes(100, 13);
+  const std::string refused = BannerLines() + "incorrect .BAS file !\r\n";
+  struct Case {
+    const char* what;
+    std::string command;          // run by the shell, the program as $0
+    std::string existing;         // H.BAS before the run, when not empty
+    std::string expected_output;  // what the pipe got
+    std::string expected_file;    // H.BAS after the run
+  };
+  const Case cases[] = {
+      {"the default output is standard output", "exec \"$0\" h > H.BAS", "", "", refused},
+      {"standard output appended to", "exec \"$0\" h >> H.BAS", "10 END\r\n", "",
+       "10 END\r\n" + refused},
+      {"/dev/stdout named", "exec \"$0\" h /dev/stdout > H.BAS", "", "", refused},
+      {"a link to standard output's file", "ln -s H.BAS L.BAS && exec \"$0\" h l.bas > H.BAS", "",
+       "", refused},
+      {"standard error", "exec \"$0\" h h.bas 2> H.BAS", "", refused, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.Write("H.COM", input);
+    if (!c.existing.empty()) {
+      dir.Write("H.BAS", c.existing);
+    }
+
+    const auto run = testing::RunProgram("/bin/sh", {"-c", c.command, ZEMBRAX_BINARY}, dir.path());
+
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, c.expected_output);
+    EXPECT_EQ(dir.Read("H.BAS"), c.expected_file);
+    EXPECT_EQ(dir.Read("H.COM"), input);
+  }
+}
+
+}  // namespace
+}  // namespace zembrax::faults

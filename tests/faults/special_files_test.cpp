@@ -1,0 +1,119 @@
+// Names of things that are no files: a FIFO or a socket is refused as an
+// input or an output without waiting for another program, whoever runs
+// the tool; a character device is read and written as before.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "faults/fault_run.h"
+#include "support/temp_dir.h"
+
+namespace zembrax::faults {
+namespace {
+
+using testing::ReportLine;
+
+void MakeFifo(const testing::TempDir& dir, const std::string& name, mode_t mode) {
+  ASSERT_EQ(mkfifo((dir / name).c_str(), mode), 0);
+  ASSERT_EQ(chmod((dir / name).c_str(), mode), 0);  // whatever the umask took away
+}
+
+void MakeSocket(const testing::TempDir& dir, const std::string& name) {
+  const std::string path = dir / name;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+}
+
+TEST(SpecialFiles, FifosAndSocketsAreRefusedDevicesServe) {
+  const std::string input = RandomBytes(100, 14);
+  const std::string refused_output = BannerLines() + "incorrect .BAS file !\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const testing::TempDir&)> make;  // besides P.COM
+    std::vector<std::string> arguments;
+    std::string expected_output;
+    int expected_exit;
+    std::string expected_listing;
+  };
+  const Case cases[] = {
+      {"input a FIFO only to be read",
+       [](auto& dir) { MakeFifo(dir, "R.COM", 0444); },
+       {"r", "x.bas"},
+       Converting("X.BAS") + StagedFailureLines("error in .COM file !", 75),
+       1,
+       "P.COM R.COM X.BAS"},
+      {"input a socket",
+       [](auto& dir) { MakeSocket(dir, "S.COM"); },
+       {"s", "x.bas"},
+       Converting("X.BAS") + StagedFailureLines("error in .COM file !", 75),
+       1,
+       "P.COM S.COM X.BAS"},
+      {"output a FIFO only to be written",
+       [](auto& dir) { MakeFifo(dir, "WO.BAS", 0222); },
+       {"p", "wo.bas"},
+       refused_output,
+       1,
+       "P.COM WO.BAS"},
+      {"output a FIFO open to all",
+       [](auto& dir) { MakeFifo(dir, "WO.BAS", 0666); },
+       {"p", "wo.bas"},
+       refused_output,
+       1,
+       "P.COM WO.BAS"},
+      {"output a socket",
+       [](auto& dir) { MakeSocket(dir, "S.BAS"); },
+       {"p", "s.bas"},
+       refused_output,
+       1,
+       "P.COM S.BAS"},
+      {"input the null device",
+       [](auto& dir) { symlink("/dev/null", (dir / "N.COM").c_str()); },
+       {"n", "x.bas"},
+       Converting("X.BAS") + ReportLine(0),
+       0,
+       "N.COM P.COM X.BAS"},
+      {"output the null device",
+       [](auto& dir) { symlink("/dev/null", (dir / "N.BAS").c_str()); },
+       {"p", "n.bas"},
+       Converting("N.BAS") + ReportLine(input.size()),
+       0,
+       "N.BAS P.COM"},
+  };
+  // Root opens a FIFO for reading and writing where others fall back to one
+  // direction; both must be refused alike. Without root rights both runs are the same.
+  for (const bool drop_root : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (drop_root ? ", without root rights" : ""));
+      testing::TempDir dir;
+      dir.Write("P.COM", input);
+      c.make(dir);
+
+      const auto run = RunZembrax(c.arguments, dir.path(), {.drop_root = drop_root});
+
+      EXPECT_EQ(run.exit_code, c.expected_exit);
+      EXPECT_EQ(run.output, c.expected_output);
+      EXPECT_EQ(dir.Listing(), c.expected_listing);
+      if (dir.Exists("X.BAS")) {
+        EXPECT_EQ(dir.Read("X.BAS"), "");
+      }
+      EXPECT_EQ(dir.Read("P.COM"), input);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zembrax::faults
