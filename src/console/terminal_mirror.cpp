@@ -30,16 +30,15 @@ constexpr int kBlockLines = 4;
 
 std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int terminal_columns,
                                                    int cursor_row, int cursor_column, bool utf8) {
-  TerminalLayout layout{.rows = terminal_rows, .columns = terminal_columns, .utf8 = utf8};
+  TerminalLayout layout{.columns = terminal_columns, .utf8 = utf8};
   cursor_row = std::clamp(cursor_row, 1, terminal_rows);
-  layout.block_top = std::max(1, std::min(cursor_row, terminal_rows - kScreenRows + 1));
-  const bool full_screen = terminal_rows >= kScreenRows && terminal_columns >= kScreenColumns;
-  // Without the 25-line mode the screen has 24 rows, or fewer when the
-  // terminal is shorter still: line ends must scroll where the terminal ends.
-  ScreenStart start{
-      .row = cursor_row - layout.block_top + 1,
-      .column = std::clamp(cursor_column, 1, kScreenColumns),
-      .last_row = full_screen ? kScreenRows : std::min(kScreenRows - 1, terminal_rows)};
+  // On a terminal shorter than the screen the block ends at its last row and
+  // starts above its first: the top rows are out of view, as if scrolled away.
+  layout.block_top = std::min(cursor_row, terminal_rows - kScreenRows + 1);
+  // Too narrow for the 25-line mode: the console offers 24 rows.
+  ScreenStart start{.row = cursor_row - layout.block_top + 1,
+                    .column = std::clamp(cursor_column, 1, kScreenColumns),
+                    .last_row = terminal_columns >= kScreenColumns ? kScreenRows : kScreenRows - 1};
   return {layout, start};
 }
 
@@ -56,12 +55,13 @@ TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout)
   sink_.Write(kAutowrapOff);
 }
 
-int TerminalMirror::TerminalRow(int screen_row) const {
-  return std::min(layout_.block_top + screen_row - 1, layout_.rows);
-}
+int TerminalMirror::TerminalRow(int screen_row) const { return layout_.block_top + screen_row - 1; }
 
-int TerminalMirror::VisibleRows() const {
-  return std::min(kScreenRows, layout_.rows - layout_.block_top + 1);
+int TerminalMirror::FirstVisibleRow() const { return std::max(1, 2 - layout_.block_top); }
+
+int TerminalMirror::CursorTerminalRow(const ScreenModel& model) const {
+  // A cursor on a row out of view waits on the first row in view.
+  return std::max(1, TerminalRow(model.ShownRow()));
 }
 
 int TerminalMirror::VisibleColumns() const { return std::min(kScreenColumns, layout_.columns); }
@@ -85,7 +85,7 @@ void TerminalMirror::AppendGlyph(std::uint8_t byte) {
 }
 
 void TerminalMirror::DrawCells(const ScreenModel& model) {
-  for (int row = 1; row <= VisibleRows(); ++row) {
+  for (int row = FirstVisibleRow(); row <= kScreenRows; ++row) {
     auto& shown = shown_[row - 1];
     int first = 0;
     int last = 0;
@@ -111,13 +111,14 @@ void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom)
   DrawCells(model);
   // A window from row 1 takes the rows above the block along, so the
   // shell's lines move up instead of being overwritten.
-  const int region_top = top == 1 ? 1 : TerminalRow(top);
+  const int region_top = top == 1 ? 1 : std::max(1, TerminalRow(top));
   const int region_bottom = TerminalRow(bottom);
+  // A window wholly above the terminal's first row moves nothing there.
   if (region_top == region_bottom) {
     // Terminals refuse a scroll region of one row: blank the row instead.
     MoveTo(region_bottom, 1);
     out_.append(static_cast<std::size_t>(VisibleColumns()), ' ');
-  } else {
+  } else if (region_top < region_bottom) {
     out_ += kCsi;
     out_ += std::to_string(region_top);
     out_ += ';';
@@ -148,7 +149,7 @@ void TerminalMirror::Show(const ScreenModel& model) {
     cursor_shown_ = model.cursor_visible();
     out_ += cursor_shown_ ? kCursorShow : kCursorHide;
   }
-  MoveTo(TerminalRow(model.ShownRow()), std::min(model.ShownColumn(), VisibleColumns()));
+  MoveTo(CursorTerminalRow(model), std::min(model.ShownColumn(), VisibleColumns()));
   sink_.Write(out_);
   out_.clear();
 }
@@ -162,7 +163,7 @@ std::string TerminalMirror::Farewell(const ScreenModel& model) const {
   }
   text += kCursorShow;
   text += kCsi;
-  text += std::to_string(TerminalRow(model.ShownRow()));
+  text += std::to_string(CursorTerminalRow(model));
   text += ";1H";
   // A row with output on it is left for the one below (scrolling at the bottom).
   bool row_used = model.ShownColumn() > 1 || model.wrap_pending();

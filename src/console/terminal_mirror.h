@@ -15,10 +15,9 @@ namespace zembrax {
 
 // Where the screen lies on the terminal and how bytes are shown there.
 struct TerminalLayout {
-  int block_top = 1;  // terminal row of screen row 1
-  int rows = 25;      // terminal size
-  int columns = 80;
-  bool utf8 = true;  // code page 437 glyphs as UTF-8, else bytes with "?" for controls
+  int block_top = 1;  // terminal row of screen row 1; 0 or less on a short terminal
+  int columns = 80;   // terminal width
+  bool utf8 = true;   // code page 437 glyphs as UTF-8, else bytes with "?" for controls
 };
 
 // The block and the start position for a terminal of the given size whose
@@ -50,7 +49,8 @@ class TerminalMirror : public ScreenMirror {
   void AppendGlyph(std::uint8_t byte);
   void MoveTo(int terminal_row, int column);
   int TerminalRow(int screen_row) const;
-  int VisibleRows() const;
+  int FirstVisibleRow() const;
+  int CursorTerminalRow(const ScreenModel& model) const;
   int VisibleColumns() const;
 
   ByteSink& sink_;

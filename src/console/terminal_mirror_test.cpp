@@ -25,9 +25,11 @@ TEST(PlaceScreen, BlockStartsAtTheCursorOrEndsAtTheLastRow) {
       {"120x40 near the bottom", 40, 120, 30, 1, 16, 15, 1, 25},
       {"120x40 on the last row", 40, 120, 40, 1, 16, 25, 1, 25},
       {"a wide cursor column is cut to 80", 40, 120, 2, 100, 2, 1, 80, 25},
-      {"80x24 has no 25-line mode", 24, 80, 10, 1, 1, 10, 1, 24},
+      {"80x24: row 1 is out of view", 24, 80, 10, 1, 0, 11, 1, 25},
+      {"80x24 on the last row", 24, 80, 24, 3, 0, 25, 3, 25},
+      {"80x10 at the top", 10, 80, 1, 1, -14, 16, 1, 25},
       {"79x25 has no 25-line mode", 25, 79, 10, 1, 1, 10, 1, 24},
-      {"80x20 ends at its own last row", 20, 80, 20, 1, 1, 20, 1, 20},
+      {"60x20 too: the block still ends at the last row", 20, 60, 5, 1, -4, 10, 1, 24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +100,7 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
   for (const bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "single bytes");
     CountingSink sink;
-    TerminalMirror mirror(sink, {.block_top = 1, .rows = 25, .columns = 80, .utf8 = utf8});
+    TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .utf8 = utf8});
     ScriptedKeys keys{};
     Console console(keys, &mirror);
     EXPECT_EQ(1, sink.writes) << "autowrap off at the start";
@@ -124,7 +126,7 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
 
 TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarks) {
   StringSink sink;
-  TerminalMirror mirror(sink, {.block_top = 1, .rows = 25, .columns = 80, .utf8 = false});
+  TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .utf8 = false});
   ScriptedKeys keys{};
   Console console(keys, &mirror);
   console.PrintText(std::string("a\x01\x1b\x7f\x82\x90\x9b\x9f\xa0\xe9z"));
@@ -148,7 +150,7 @@ TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StringSink sink;
-    TerminalMirror mirror(sink, {.block_top = c.block_top, .rows = 40, .columns = 80});
+    TerminalMirror mirror(sink, {.block_top = c.block_top, .columns = 80});
     ScriptedKeys keys{};
     Console console(keys, &mirror);
     console.PlaceCursor(5, 1, 1, 0, 7);

@@ -31,45 +31,54 @@ const char* const kRunLines[] = {
     "data transfer correct terminated (25).",
 };
 
-// The shell's numbered lines first_kept..last, then the run's lines, on 25 rows.
-ScreenLines ShellThenRun(int first_kept, int last) {
+// The shell's numbered lines first_kept..last, then the run's lines, on rows rows.
+ScreenLines ShellThenRun(int first_kept, int last, int rows) {
   ScreenLines expected;
   for (int n = first_kept; n <= last; ++n) {
     expected.push_back(std::to_string(n));
   }
   expected.insert(expected.end(), std::begin(kRunLines), std::end(kRunLines));
-  expected.resize(25);
+  expected.resize(static_cast<std::size_t>(rows));
   return expected;
 }
 
 TEST(RunOnTerminal, TheRunsLinesStandWhereTheModelPutsThem) {
   struct Case {
+    int rows;
     int shell_lines;
     int first_kept;  // the shell lines above scroll away
   } cases[] = {
-      {3, 1},
+      {25, 3, 1},
       // The cursor starts on row 25: one scroll at start-up, then one for
       // each line end on the bottom row.
-      {24, 7},
+      {25, 24, 7},
+      // Shorter terminals show the screen's last rows; its first ones are
+      // out of view above, so the run looks as it does on 25 rows.
+      {24, 3, 1},
+      {24, 23, 7},
+      {10, 3, 1},
+      {10, 9, 7},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE("80x" + std::to_string(c.rows) + " after " + std::to_string(c.shell_lines) +
+                 " shell lines");
     TempDir dir;
     dir.Write("PROG.COM", kProg);
-    TmuxSession tmux(80, 25, dir.path(), Command(c.shell_lines, "prog"));
+    TmuxSession tmux(80, c.rows, dir.path(), Command(c.shell_lines, "prog"));
     ASSERT_EQ(0, tmux.WaitForExit());
     const ScreenLines screen = tmux.Screen();
     ScreenLines shown = screen;
-    shown.resize(25);
-    EXPECT_EQ(ShellThenRun(c.first_kept, c.shell_lines), shown) << Show(screen);
+    shown.resize(static_cast<std::size_t>(c.rows));
+    EXPECT_EQ(ShellThenRun(c.first_kept, c.shell_lines, c.rows), shown) << Show(screen);
     EXPECT_EQ(kProg, dir.Read("PROG.COM"));
     EXPECT_TRUE(dir.Exists("PROG.BAS"));
   }
 }
 
-TEST(RunOnTerminal, TooFewRowsAsksForTheScreenAndCreatesNothing) {
+TEST(RunOnTerminal, TooFewColumnsAsksForTheScreenAndCreatesNothing) {
   TempDir dir;
   dir.Write("PROG.COM", kProg);
-  TmuxSession tmux(80, 24, dir.path(), Command(2, "prog"));
+  TmuxSession tmux(79, 25, dir.path(), Command(2, "prog"));
   ASSERT_EQ(1, tmux.WaitForExit());
   ScreenLines shown = tmux.Screen();
   shown.resize(3);

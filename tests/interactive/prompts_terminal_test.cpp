@@ -16,12 +16,13 @@ namespace {
 constexpr int kFirstPromptRow = 4;
 constexpr int kSecondPromptRow = 5;
 
-// The converter started without a command line on an 80x25 terminal in dir.
+// The converter started without a command line on an 80-column terminal in dir.
 class Prompts {
  public:
   // shell_lines lines are printed before the converter starts.
-  explicit Prompts(const TempDir& dir, int shell_lines = 0)
-      : tmux_(80, 25, dir.path(),
+  explicit Prompts(const TempDir& dir, int shell_lines = 0, int rows = 25)
+      : rows_(rows),
+        tmux_(80, rows, dir.path(),
               "i=0; while [ $i -lt " + std::to_string(shell_lines) +
                   " ]; do i=$((i+1)); echo shell$i; done; '" + ZEMBRAX_BINARY + "'") {}
 
@@ -33,6 +34,17 @@ class Prompts {
       return static_cast<int>(lines.size()) >= row && lines[row - 1] == text;
     });
     EXPECT_TRUE(shown) << "row " << row << " never read \"" << text << "\":\n" << Show(last);
+  }
+
+  // Waits until the whole screen reads lines (as many as the terminal has rows).
+  void ExpectScreen(const ScreenLines& expected) const {
+    ScreenLines shown;
+    const bool equal = tmux_.WaitFor([&](const ScreenLines& lines) {
+      shown = lines;
+      shown.resize(static_cast<std::size_t>(rows_));
+      return shown == expected;
+    });
+    EXPECT_TRUE(equal) << "terminal:\n" << Show(shown) << "expected:\n" << Show(expected);
   }
 
   // The screen once a row holding text has appeared, or as it stood when none did.
@@ -71,6 +83,7 @@ class Prompts {
   std::optional<int> Exit() const { return tmux_.WaitForExit(); }
 
  private:
+  int rows_;
   TmuxSession tmux_;
 };
 
@@ -210,6 +223,71 @@ TEST(TerminalPrompts, PromptOnTheLastRowMovesUpOneRow) {
   run.Keys({"Enter"});
   run.ExpectRow(24, ".COM File not found !");
   EXPECT_EQ(1, run.Exit());
+}
+
+// A terminal of `rows` rows after the finished lines and the cursor's line
+// below them, the oldest scrolled away; a prompt that lands on the last row
+// has moved up one and left that row free.
+struct ShortScreen {
+  ScreenLines lines;
+  int cursor_y = 0;
+};
+
+ShortScreen ScreenAfter(ScreenLines lines, const std::string& current, bool at_prompt, int rows) {
+  lines.push_back(current);
+  const int cursor_y = static_cast<int>(lines.size()) - 1;
+  if (at_prompt && static_cast<int>(lines.size()) >= rows) {
+    lines.emplace_back();
+  }
+  const int scrolled = std::max(0, static_cast<int>(lines.size()) - rows);
+  lines.erase(lines.begin(), lines.begin() + scrolled);
+  lines.resize(static_cast<std::size_t>(rows));
+  return {lines, cursor_y - scrolled};
+}
+
+// On a terminal shorter than 25 rows the screen's top rows lie above it, out
+// of view: the run looks as on 25 rows, with the oldest lines scrolled away.
+TEST(TerminalPrompts, ShortTerminalsShowEveryLineWhereTheModelPutsIt) {
+  struct Case {
+    int rows;
+    int shell_lines;  // printed before the run
+  };
+  for (const auto& c : std::vector<Case>{{24, 0}, {24, 20}, {10, 0}, {10, 6}}) {
+    SCOPED_TRACE("80x" + std::to_string(c.rows) + " after " + std::to_string(c.shell_lines) +
+                 " shell lines");
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    const Prompts run(dir, c.shell_lines, c.rows);
+    ScreenLines lines;
+    for (int i = 1; i <= c.shell_lines; ++i) {
+      lines.push_back("shell" + std::to_string(i));
+    }
+    lines.insert(
+        lines.end(),
+        {"ZEMBRAX Converter, Version 2.1",
+         "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.", ""});
+    const auto expect = [&](const std::string& current, bool at_prompt) {
+      const ShortScreen screen = ScreenAfter(lines, current, at_prompt, c.rows);
+      run.ExpectScreen(screen.lines);
+      if (at_prompt) {
+        run.ExpectCursor(static_cast<int>(current.size()), screen.cursor_y);
+      }
+    };
+
+    expect(".COM file:", true);
+    run.Text("progx");
+    run.Keys({"BSpace"});
+    expect(".COM file:prog", true);
+    run.Keys({"Enter"});
+    lines.emplace_back(".COM file:prog");
+    expect(".BAS file[PROG.BAS]:", true);
+    run.Keys({"Enter"});
+    lines.insert(lines.end(), {".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
+                               "data transfer correct terminated (32)."});
+    EXPECT_EQ(0, run.Exit());
+    expect("", false);
+    EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+  }
 }
 
 }  // namespace

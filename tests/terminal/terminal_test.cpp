@@ -63,8 +63,9 @@ TEST_P(TerminalScreen, ShowsTheModelAndIsGivenBack) {
   ScreenLines screen;
   const bool matches = tmux.WaitFor([&](const ScreenLines& lines) {
     screen = lines;
-    for (int row = c.first_owned; row <= 25; ++row) {
-      const std::size_t line = c.block_top + row - 2;
+    // Rows above the terminal's first row are out of view.
+    for (int row = std::max(c.first_owned, 2 - c.block_top); row <= 25; ++row) {
+      const auto line = static_cast<std::size_t>(c.block_top + row - 2);
       if (line >= lines.size() || lines[line] != dump.rows[row - 1]) {
         return false;
       }
@@ -75,7 +76,7 @@ TEST_P(TerminalScreen, ShowsTheModelAndIsGivenBack) {
   for (const auto& [row, text] : c.above) {
     EXPECT_EQ(text, screen.at(row - 1)) << "terminal row " << row;
   }
-  for (std::size_t line = c.block_top + 24; line < screen.size(); ++line) {
+  for (auto line = static_cast<std::size_t>(c.block_top + 24); line < screen.size(); ++line) {
     EXPECT_EQ("", screen[line]) << "below the block, terminal row " << line + 1;
   }
   const PaneState running = tmux.State();
@@ -163,31 +164,63 @@ INSTANTIATE_TEST_SUITE_P(
                                  16,
                                  22,
                                  {"line=A", "line=B", "line=C"},
-                                 {{36, "s45"}, {1, "s10"}}}),
+                                 {{36, "s45"}, {1, "s10"}}},
+                      // Shorter than the screen: its top rows lie above the
+                      // terminal, and what is drawn there stays out of view.
+                      ScreenCase{"short_80x24",
+                                 80,
+                                 24,
+                                 0,
+                                 0,
+                                 1,
+                                 Join(Join({"place=1,1", "text=out of view"}, kDrawing),
+                                      NumberedLines(20)),
+                                 {}},
+                      ScreenCase{"short_80x10",
+                                 80,
+                                 10,
+                                 0,
+                                 -14,
+                                 1,
+                                 Join(kDrawing, {"place=14,1", "text=out of view", "place=20,3"}),
+                                 {}},
+                      ScreenCase{"short_80x10_below_shell_lines",
+                                 80,
+                                 10,
+                                 3,
+                                 -14,
+                                 19,
+                                 NumberedLines(3),
+                                 {{1, "s1"}, {3, "s3"}}},
+                      ScreenCase{"short_80x10_from_the_last_row",
+                                 80,
+                                 10,
+                                 15,
+                                 -14,
+                                 22,
+                                 {"line=A", "line=B", "line=C"},
+                                 {{1, "s10"}, {6, "s15"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TerminalWithout25Lines, SettingTheWindowFailsWith5) {
-  for (const auto& [columns, rows] : std::vector<std::pair<int, int>>{{80, 24}, {79, 25}}) {
-    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-    TempDir dir;
-    TmuxSession tmux(columns, rows, dir.path(),
-                     ProbeCommand(dir / "dump", {"window=1,25", "window=1,24", "line=still here",
-                                                 "dump", "wait"}));
-    const ProbeDump dump = ReadProbeDump(dir, "dump");
-    EXPECT_EQ(" 5", dump.failures);
-    EXPECT_TRUE(tmux.WaitFor(
-        [](const ScreenLines& lines) { return !lines.empty() && lines[0] == "still here"; }));
-    tmux.SendText("q");
-    EXPECT_EQ(0, tmux.WaitForExit());
-    EXPECT_TRUE(tmux.State().autowrap);
-  }
+TEST(NarrowTerminal, SettingTheWindowFailsWith5) {
+  TempDir dir;
+  TmuxSession tmux(79, 25, dir.path(),
+                   ProbeCommand(dir / "dump",
+                                {"window=1,25", "window=1,24", "line=still here", "dump", "wait"}));
+  const ProbeDump dump = ReadProbeDump(dir, "dump");
+  EXPECT_EQ(" 5", dump.failures);
+  EXPECT_TRUE(tmux.WaitFor(
+      [](const ScreenLines& lines) { return !lines.empty() && lines[0] == "still here"; }));
+  tmux.SendText("q");
+  EXPECT_EQ(0, tmux.WaitForExit());
+  EXPECT_TRUE(tmux.State().autowrap);
 }
 
-// Below 24 rows the text window ends at the terminal's last row, so what is
-// printed there scrolls into view and the shell goes on below it.
-TEST(TerminalWithout25Lines, OutputOnAShortTerminalStaysInView) {
+// Narrow and short: the 24-row window ends at the terminal's last row but
+// one, so what is printed there scrolls into view and the shell goes on below it.
+TEST(NarrowTerminal, OutputOnAShortOneStaysInView) {
   TempDir dir;
-  TmuxSession tmux(80, 20, dir.path(),
+  TmuxSession tmux(60, 20, dir.path(),
                    AfterShellLines(30, ProbeCommand(dir / "dump", {"window=1,25", "line=refused",
                                                                    "line=still here", "dump"}) +
                                            "; echo END"));
