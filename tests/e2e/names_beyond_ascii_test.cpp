@@ -85,7 +85,7 @@ const NameCase kNameCases[] = {
      Converted("\x87O.BAS"),
      "\u00E7O.BAS \u00E7o.com",
      "\u00E7O.BAS"},
-    {"utf8: \u00C7 does not find \u00E7, as only a to z change case",
+    {"utf8: a capital C cedilla does not find a small one, as only a to z change case",
      kUtf8,
      {"\u00E7.COM"},
      {"\u00C7"},
