@@ -105,7 +105,9 @@ void HostDosServices::FindFirst(RegisterBlock& registers) {
     return;
   }
   const auto [directory, pattern] = SplitDirectory(segment_.ReadTerminated(registers.dx));
-  const std::optional<std::string> cwd = WorkingDirectory();
+  // Only a relative name needs the working directory, which may be gone.
+  const std::optional<std::string> cwd =
+      StartsAtRoot(directory) ? std::optional<std::string>("/") : WorkingDirectory();
   const std::optional<std::string> host_directory =
       cwd ? HostDirectoryOf(directory, *cwd, encoding_) : std::nullopt;
   auto entries = host_directory ? ListShortEntries(*host_directory, encoding_) : std::nullopt;

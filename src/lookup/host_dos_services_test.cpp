@@ -167,6 +167,24 @@ TEST(HostDosServices, AWorkingDirectoryBeyondAsciiIsFollowed) {
   EXPECT_EQ("PROG.COM:20 |18", FindAll(bytes, "*.COM"));
 }
 
+TEST(HostDosServices, ANameFromTheRootNeedsNoWorkingDirectory) {
+  TempDir dir;
+  dir.Write("abs/S.COM", "");
+  const std::string absolute = dir / "abs";
+  const int code = RunInChild([&] {
+    if (mkdir((dir / "g").c_str(), 0700) != 0 || chdir((dir / "g").c_str()) != 0 ||
+        rmdir((dir / "g").c_str()) != 0) {
+      return 2;
+    }
+    HostDosServices dos(HostEncoding::kBytes);
+    const bool absolute_found = FindAll(dos, absolute + "/*.COM") == "S.COM:20 |18" &&
+                                FindAll(dos, "C:" + absolute + "/S.COM") == "S.COM:20 |18";
+    const bool relative_missing = FindAll(dos, "*.COM") == "|3" && FindAll(dos, "C:S.COM") == "|3";
+    return absolute_found && relative_missing ? 0 : 1;
+  });
+  EXPECT_EQ(0, code) << "after its working directory went, a find from the root still works";
+}
+
 TEST(HostDosServices, MarksWhatTheUserMayNotWrite) {
   TempDir dir;
   dir.Write("LOCKED.COM", "");
