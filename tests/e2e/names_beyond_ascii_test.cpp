@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 #include "support/tmux.h"
+#include "text/dos_text.h"
 
 namespace zembrax {
 namespace {
@@ -214,6 +216,45 @@ TEST_P(NamesBeyondAscii, OutputAndFilesLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Situations, NamesBeyondAscii, ::testing::ValuesIn(kNameCases),
                          [](const auto& info) { return testing::TestName(info.param.situation); });
+
+// A working directory that code page 437 cannot spell holds no DOS name, so
+// on a UTF-8 locale only names from the root reach anything from there.
+TEST(NamesBeyondAscii, AWorkingDirectoryOutsideCp437) {
+  TempDir dir;
+  dir.Write("\u65E5\u672C/PROG.COM", kProg);
+  dir.Write("ok/PROG.COM", kProg);
+  const std::string ok = dir / "ok";
+  struct Case {
+    const char* locale;
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string output;          // after the banner
+    std::string converted_into;  // inside the folder, or nothing
+  };
+  const std::vector<Case> cases = {
+      {kUtf8, {"prog"}, 1, ".COM File not found !\r\n", ""},
+      {kUtf8,
+       {ok + "/prog", ok + "/out.bas"},
+       0,
+       Converted(UpperCase(ok + "/out.bas")),
+       "ok/OUT.BAS"},
+      {kPlain, {"prog"}, 0, Converted("PROG.BAS"), "\u65E5\u672C/PROG.BAS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.arguments.front());
+    std::vector<std::string> arguments = {std::string("LC_ALL=") + c.locale, ZEMBRAX_BINARY};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = RunProgram("/usr/bin/env", arguments, dir / "\u65E5\u672C");
+    EXPECT_EQ(c.exit_code, result.exit_code);
+    EXPECT_EQ(BannerLines() + c.output, result.output);
+    if (!c.converted_into.empty()) {
+      EXPECT_EQ(DataLinesOf(kProg), dir.Read(c.converted_into));
+      std::filesystem::remove(dir / c.converted_into);
+    }
+    EXPECT_EQ("PROG.COM", dir.Listing("\u65E5\u672C"));
+    EXPECT_EQ("PROG.COM", dir.Listing("ok"));
+  }
+}
 
 // On a UTF-8 terminal each CP437 byte shows as its glyph: the name typed or
 // given as Ç reads Ç on the prompt row and in the progress line.
