@@ -15,29 +15,33 @@
 
 #include "check.h"
 #include "console/key_decoder.h"
+#include "console/scan_codes.h"
 
 namespace {
 
-constexpr std::uint8_t kErase = 127;
+using enum zembrax::ScanCode;
+using zembrax::ScanKey;
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+constexpr std::uint8_t kErase = 127;
 
 struct Known {
   const char* bytes;
-  int scan;
+  zembrax::ScanCode scan;
 };
 
 // What xterm, VT220, rxvt, tmux and the Linux console send for the keys.
 const Known kKnownSequences[] = {
-    {"\x1b[A", 72},    {"\x1b[B", 80},   {"\x1b[C", 77},   {"\x1b[D", 75},   {"\x1b[H", 71},
-    {"\x1b[F", 79},    {"\x1bOA", 72},   {"\x1bOB", 80},   {"\x1bOC", 77},   {"\x1bOD", 75},
-    {"\x1bOH", 71},    {"\x1bOF", 79},   {"\x1bOP", 59},   {"\x1bOQ", 60},   {"\x1bOR", 61},
-    {"\x1bOS", 62},    {"\x1b[1~", 71},  {"\x1b[2~", 82},  {"\x1b[3~", 83},  {"\x1b[4~", 79},
-    {"\x1b[5~", 73},   {"\x1b[6~", 81},  {"\x1b[7~", 71},  {"\x1b[8~", 79},  {"\x1b[11~", 59},
-    {"\x1b[12~", 60},  {"\x1b[13~", 61}, {"\x1b[14~", 62}, {"\x1b[15~", 63}, {"\x1b[17~", 64},
-    {"\x1b[18~", 65},  {"\x1b[19~", 66}, {"\x1b[20~", 67}, {"\x1b[21~", 68}, {"\x1b[[A", 59},
-    {"\x1b[[B", 60},   {"\x1b[[C", 61},  {"\x1b[[D", 62},  {"\x1b[[E", 63},  {"\x1b[1;2A", 72},
-    {"\x1b[3;2~", 83},
+    {"\x1b[A", kUp},        {"\x1b[B", kDown},      {"\x1b[C", kRight},   {"\x1b[D", kLeft},
+    {"\x1b[H", kHome},      {"\x1b[F", kEnd},       {"\x1bOA", kUp},      {"\x1bOB", kDown},
+    {"\x1bOC", kRight},     {"\x1bOD", kLeft},      {"\x1bOH", kHome},    {"\x1bOF", kEnd},
+    {"\x1bOP", kF1},        {"\x1bOQ", kF2},        {"\x1bOR", kF3},      {"\x1bOS", kF4},
+    {"\x1b[1~", kHome},     {"\x1b[2~", kInsert},   {"\x1b[3~", kDelete}, {"\x1b[4~", kEnd},
+    {"\x1b[5~", kPageUp},   {"\x1b[6~", kPageDown}, {"\x1b[7~", kHome},   {"\x1b[8~", kEnd},
+    {"\x1b[11~", kF1},      {"\x1b[12~", kF2},      {"\x1b[13~", kF3},    {"\x1b[14~", kF4},
+    {"\x1b[15~", kF5},      {"\x1b[17~", kF6},      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},
+    {"\x1b[20~", kF9},      {"\x1b[21~", kF10},     {"\x1b[[A", kF1},     {"\x1b[[B", kF2},
+    {"\x1b[[C", kF3},       {"\x1b[[D", kF4},       {"\x1b[[E", kF5},     {"\x1b[1;2A", kUp},
+    {"\x1b[3;2~", kDelete},
 };
 
 // Sequences that are well formed but name no key of the PC's: with Ctrl or
@@ -108,7 +112,7 @@ void KnownParts(FuzzedDataProvider& input) {
         const auto& known = kKnownSequences[input.ConsumeIntegralInRange<std::size_t>(
             0, std::size(kKnownSequences) - 1)];
         pending += known.bytes;
-        expected.push_back(Scan(known.scan));
+        expected.push_back(ScanKey(known.scan));
         break;
       }
       case 2:  // Esc alone: the delay tells it from a sequence

@@ -16,12 +16,15 @@
 #include "check.h"
 #include "console/console.h"
 #include "console/key_source.h"
+#include "console/scan_codes.h"
 #include "console/screen_model.h"
 #include "kread/kread.h"
 
 namespace {
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+using enum zembrax::ScanCode;
+using zembrax::IsScanKey;
+using zembrax::ScanKey;
 
 // The editor's rules on buffer and offset.
 struct Editor {
@@ -55,21 +58,21 @@ struct Editor {
     } else if (key == "\x1b") {
       buffer.clear();
       offset = 0;
-    } else if (key == Scan(83)) {
+    } else if (IsScanKey(key, kDelete)) {
       if (offset < length) {
         buffer.erase(buffer.begin() + offset);
       }
-    } else if (key == Scan(75)) {
+    } else if (IsScanKey(key, kLeft)) {
       if (offset > 0) {
         --offset;
       }
-    } else if (key == Scan(77)) {
+    } else if (IsScanKey(key, kRight)) {
       if (offset <= max_length) {
         ++offset;
       }
-    } else if (key == Scan(71)) {
+    } else if (IsScanKey(key, kHome)) {
       offset = 0;
-    } else if (key == Scan(79)) {
+    } else if (IsScanKey(key, kEnd)) {
       if (offset < max_length) {
         buffer.erase(buffer.find_last_not_of(' ') + 1);
         offset = static_cast<int>(buffer.size());
@@ -155,15 +158,16 @@ class CheckedKeys : public zembrax::KeySource {
 };
 
 std::string RandomKey(FuzzedDataProvider& input, bool escape_allowed) {
-  static const int kScans[] = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83,
-                               59, 60, 61, 62, 63, 64, 65, 66, 67, 68};
+  static const zembrax::ScanCode kScans[] = {
+      kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete,
+      kF1,   kF2, kF3,     kF4,   kF5,    kF6,  kF7,   kF8,       kF9,     kF10};
   switch (input.ConsumeIntegralInRange(0, 7)) {
     case 0:
     case 1:
     case 2:
       return std::string(1, static_cast<char>(input.ConsumeIntegralInRange(32, 255)));
     case 3:
-      return Scan(kScans[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kScans) - 1)]);
+      return ScanKey(kScans[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kScans) - 1)]);
     case 4:
       return "\b";
     case 5:
@@ -173,7 +177,7 @@ std::string RandomKey(FuzzedDataProvider& input, bool escape_allowed) {
       return control == 13 || control == 27 ? "" : std::string(1, static_cast<char>(control));
     }
     default:
-      return input.ConsumeBool() ? "" : Scan(input.ConsumeIntegral<std::uint8_t>());
+      return input.ConsumeBool() ? "" : ScanKey(input.ConsumeIntegral<std::uint8_t>());
   }
 }
 

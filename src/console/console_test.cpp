@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channels/failure.h"
+#include "console/scan_codes.h"
 #include "console/scripted_keys.h"
 
 namespace zembrax {
@@ -69,7 +70,7 @@ TEST(Console, StartUpSequenceOfTheRunKeepsTheStartRow) {
 }
 
 TEST(Console, ScriptedKeysComeInOrderThenEndOfInput) {
-  ScriptedKeys keys{"a", "", ScanKey(83), "\r"};
+  ScriptedKeys keys{"a", "", ScanKey(kDelete), "\r"};
   Console console(keys);
   EXPECT_EQ("a", console.PollKey());
   EXPECT_EQ("", console.PollKey());

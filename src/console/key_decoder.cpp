@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/scan_codes.h"
 #include "text/cp437.h"
 
 namespace zembrax {
@@ -13,36 +14,6 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBel = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::size_t kLongestSequence = 32;
-
-// PC scan codes of the keys without a character.
-enum Scan : int {
-  kF1 = 59,
-  kF2 = 60,
-  kF3 = 61,
-  kF4 = 62,
-  kF5 = 63,
-  kF6 = 64,
-  kF7 = 65,
-  kF8 = 66,
-  kF9 = 67,
-  kF10 = 68,
-  kHome = 71,
-  kUp = 72,
-  kPageUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPageDown = 81,
-  kInsert = 82,
-  kDelete = 83,
-  kF11 = 133,
-  kF12 = 134,
-  kShiftTab = 15,
-  kCtrlAt = 3,
-};
-
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
 
 // The numbers of a sequence's parameters; an empty one counts as absent (0).
 std::vector<int> Parameters(std::string_view text) {
@@ -232,7 +203,7 @@ void KeyDecoder::EndSequence(std::optional<int> scan) {
   const bool alt = alt_;
   Reset();
   if (scan && !alt) {
-    keys_.push_back(Scan(*scan));
+    keys_.push_back(ScanKey(*scan));
   }
 }
 
@@ -342,7 +313,7 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
   if (byte == erase_ || byte == kBackspace) {
     Emit(std::string(1, static_cast<char>(kBackspace)));
   } else if (byte == 0) {
-    Emit(Scan(kCtrlAt));
+    Emit(ScanKey(kCtrlAt));
   } else if (byte < 0x80 || !utf8_) {
     Emit(std::string(1, static_cast<char>(byte)));
   } else if (byte >= 0xC2 && byte <= 0xF4) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "console/scan_codes.h"
+
 namespace zembrax {
 namespace {
-
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
 
 std::vector<std::string> Decode(const std::vector<std::string>& reads, bool timeout_at_end = false,
                                 bool utf8 = true) {
@@ -42,72 +42,72 @@ struct ReadsCase {
 struct SequenceCase {
   const char* family;
   const char* bytes;
-  int scan;
+  ScanCode scan;
 };
 
 // What the terminal families send for the keys that have a PC scan code.
 const std::vector<SequenceCase> kSequences = {
     // xterm, normal and application cursor mode
-    {"xterm", "\x1b[A", 72},
-    {"xterm", "\x1b[B", 80},
-    {"xterm", "\x1b[C", 77},
-    {"xterm", "\x1b[D", 75},
-    {"xterm", "\x1b[H", 71},
-    {"xterm", "\x1b[F", 79},
-    {"xterm", "\x1bOA", 72},
-    {"xterm", "\x1bOD", 75},
-    {"xterm", "\x1bOH", 71},
-    {"xterm", "\x1bOF", 79},
-    {"xterm", "\x1b[2~", 82},
-    {"xterm", "\x1b[3~", 83},
-    {"xterm", "\x1b[5~", 73},
-    {"xterm", "\x1b[6~", 81},
-    {"xterm", "\x1bOP", 59},
-    {"xterm", "\x1bOQ", 60},
-    {"xterm", "\x1bOR", 61},
-    {"xterm", "\x1bOS", 62},
-    {"xterm", "\x1b[15~", 63},
-    {"xterm", "\x1b[17~", 64},
-    {"xterm", "\x1b[18~", 65},
-    {"xterm", "\x1b[19~", 66},
-    {"xterm", "\x1b[20~", 67},
-    {"xterm", "\x1b[21~", 68},
-    {"xterm Shift", "\x1b[1;2D", 75},
-    {"xterm Shift", "\x1b[3;2~", 83},
-    {"xterm Shift", "\x1b[1;2P", 59},
+    {"xterm", "\x1b[A", kUp},
+    {"xterm", "\x1b[B", kDown},
+    {"xterm", "\x1b[C", kRight},
+    {"xterm", "\x1b[D", kLeft},
+    {"xterm", "\x1b[H", kHome},
+    {"xterm", "\x1b[F", kEnd},
+    {"xterm", "\x1bOA", kUp},
+    {"xterm", "\x1bOD", kLeft},
+    {"xterm", "\x1bOH", kHome},
+    {"xterm", "\x1bOF", kEnd},
+    {"xterm", "\x1b[2~", kInsert},
+    {"xterm", "\x1b[3~", kDelete},
+    {"xterm", "\x1b[5~", kPageUp},
+    {"xterm", "\x1b[6~", kPageDown},
+    {"xterm", "\x1bOP", kF1},
+    {"xterm", "\x1bOQ", kF2},
+    {"xterm", "\x1bOR", kF3},
+    {"xterm", "\x1bOS", kF4},
+    {"xterm", "\x1b[15~", kF5},
+    {"xterm", "\x1b[17~", kF6},
+    {"xterm", "\x1b[18~", kF7},
+    {"xterm", "\x1b[19~", kF8},
+    {"xterm", "\x1b[20~", kF9},
+    {"xterm", "\x1b[21~", kF10},
+    {"xterm Shift", "\x1b[1;2D", kLeft},
+    {"xterm Shift", "\x1b[3;2~", kDelete},
+    {"xterm Shift", "\x1b[1;2P", kF1},
     // VT220 editing keypad and function keys
-    {"vt220", "\x1b[1~", 71},
-    {"vt220", "\x1b[4~", 79},
-    {"vt220", "\x1b[11~", 59},
-    {"vt220", "\x1b[12~", 60},
-    {"vt220", "\x1b[13~", 61},
-    {"vt220", "\x1b[14~", 62},
+    {"vt220", "\x1b[1~", kHome},
+    {"vt220", "\x1b[4~", kEnd},
+    {"vt220", "\x1b[11~", kF1},
+    {"vt220", "\x1b[12~", kF2},
+    {"vt220", "\x1b[13~", kF3},
+    {"vt220", "\x1b[14~", kF4},
     // rxvt
-    {"rxvt", "\x1b[7~", 71},
-    {"rxvt", "\x1b[8~", 79},
-    {"rxvt Shift", "\x1b[3$", 83},
-    {"rxvt Shift", "\x1b[d", 75},
-    {"rxvt Shift", "\x1b[c", 77},
+    {"rxvt", "\x1b[7~", kHome},
+    {"rxvt", "\x1b[8~", kEnd},
+    {"rxvt Shift", "\x1b[3$", kDelete},
+    {"rxvt Shift", "\x1b[d", kLeft},
+    {"rxvt Shift", "\x1b[c", kRight},
     // tmux and screen
-    {"tmux", "\x1b[1~", 71},
-    {"tmux", "\x1b[4~", 79},
-    {"tmux", "\x1bOA", 72},
-    {"tmux", "\x1b[5~", 73},
+    {"tmux", "\x1b[1~", kHome},
+    {"tmux", "\x1b[4~", kEnd},
+    {"tmux", "\x1bOA", kUp},
+    {"tmux", "\x1b[5~", kPageUp},
     // Linux console
-    {"linux", "\x1b[[A", 59},
-    {"linux", "\x1b[[B", 60},
-    {"linux", "\x1b[[C", 61},
-    {"linux", "\x1b[[D", 62},
-    {"linux", "\x1b[[E", 63},
-    {"linux", "\x1b[17~", 64},
-    {"linux", "\x1b[21~", 68},
-    {"linux", "\x1b[1~", 71},
-    {"linux", "\x1b[4~", 79},
+    {"linux", "\x1b[[A", kF1},
+    {"linux", "\x1b[[B", kF2},
+    {"linux", "\x1b[[C", kF3},
+    {"linux", "\x1b[[D", kF4},
+    {"linux", "\x1b[[E", kF5},
+    {"linux", "\x1b[17~", kF6},
+    {"linux", "\x1b[21~", kF10},
+    {"linux", "\x1b[1~", kHome},
+    {"linux", "\x1b[4~", kEnd},
 };
 
 TEST(KeyDecoder, TerminalSequencesBecomePcScanCodes) {
   for (const auto& c : kSequences) {
-    EXPECT_EQ(std::vector<std::string>{Scan(c.scan)}, Decode({c.bytes}))
+    EXPECT_EQ(std::vector<std::string>{ScanKey(c.scan)}, Decode({c.bytes}))
         << c.family << " " << (c.bytes + 1);
   }
 }
@@ -119,8 +119,8 @@ TEST(KeyDecoder, CharactersAndControlKeys) {
       {"8 is Backspace too", "\b", {"\b"}},
       {"CR is Enter", "\r", {"\r"}},
       {"Tab and Ctrl letters", "\t\x01\x1a", {"\t", "\x01", "\x1a"}},
-      {"Ctrl with @ is 0 and 3", std::string(1, '\0'), {Scan(3)}},
-      {"Shift+Tab", "\x1b[Z", {Scan(15)}},
+      {"Ctrl with @ is 0 and 3", std::string(1, '\0'), {ScanKey(kCtrlAt)}},
+      {"Shift+Tab", "\x1b[Z", {ScanKey(kShiftTab)}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.keys, Decode({c.bytes})) << c.name;
@@ -140,9 +140,12 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     std::vector<std::string> keys;
   };
   const std::vector<Case> cases = {
-      {{"\x1b", "[", "3", "~"}, {Scan(83)}}, {{"\x1b[1", "5~x"}, {Scan(63), "x"}},
-      {{"\x1bO", "P"}, {Scan(59)}},          {{"\x1b[", "[", "A"}, {Scan(59)}},
-      {{"\xc3", "\xa9"}, {"\x82"}},          {{"a\x1b", "[D", "b"}, {"a", Scan(75), "b"}},
+      {{"\x1b", "[", "3", "~"}, {ScanKey(kDelete)}},
+      {{"\x1b[1", "5~x"}, {ScanKey(kF5), "x"}},
+      {{"\x1bO", "P"}, {ScanKey(kF1)}},
+      {{"\x1b[", "[", "A"}, {ScanKey(kF1)}},
+      {{"\xc3", "\xa9"}, {"\x82"}},
+      {{"a\x1b", "[D", "b"}, {"a", ScanKey(kLeft), "b"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.keys, Decode(c.reads)) << c.reads.size() << " reads";
@@ -208,7 +211,7 @@ TEST(KeyDecoder, UnendedControlStrings) {
   const std::vector<ReadsCase> cases = {
       {"ended at the bound", {at_bound, "\x1b\\q"}, {"q"}},
       {"past the bound the bytes are keys again", {at_bound, "yz"}, {"y", "z"}},
-      {"a key sequence ends it", {"\x1b]0;tit", "\x1b[A"}, {Scan(72)}},
+      {"a key sequence ends it", {"\x1b]0;tit", "\x1b[A"}, {ScanKey(kUp)}},
       {"a lone ESC ends it and is Esc", {"\x1bPq\x1b"}, {"\x1b"}},
       {"dropped after the delay", {"\x1b_abc"}, {}},
   };

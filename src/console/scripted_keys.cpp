@@ -17,6 +17,4 @@ std::string ScriptedKeys::PollKey() {
   return keys_[next_++];
 }
 
-std::string ScanKey(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
-
 }  // namespace zembrax

@@ -13,7 +13,7 @@ namespace zembrax {
 class ScriptedKeys : public KeySource {
  public:
   // Each entry is what one poll returns: "" (no key yet), one character, or
-  // std::string("\0\x53", 2) for a key with a scan code.
+  // ScanKey(kDelete) (console/scan_codes.h) for a key with a scan code.
   ScriptedKeys(std::initializer_list<std::string> keys);
   explicit ScriptedKeys(std::vector<std::string> keys);
 
@@ -28,8 +28,5 @@ class ScriptedKeys : public KeySource {
   std::vector<std::string> keys_;
   std::size_t next_ = 0;
 };
-
-// The two-character key of a key without a character, such as Delete (83).
-std::string ScanKey(int scan_code);
 
 }  // namespace zembrax

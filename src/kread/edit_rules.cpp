@@ -3,21 +3,14 @@
 #include <cstddef>
 #include <string>
 
+#include "console/scan_codes.h"
+
 namespace zembrax {
 namespace {
 
 constexpr char kBackspace = 8;
 constexpr char kEsc = 27;
 constexpr char kFirstPrintable = 32;
-constexpr int kHome = 71;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kEnd = 79;
-constexpr int kDelete = 83;
-
-bool IsScanKey(const std::string& key, int scan_code) {
-  return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == scan_code;
-}
 
 bool IsPrintable(const std::string& key) {
   return key.size() == 1 && static_cast<unsigned char>(key[0]) >= kFirstPrintable;

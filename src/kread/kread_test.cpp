@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "console/screen_mirror.h"
 #include "console/scripted_keys.h"
 
@@ -20,19 +21,19 @@ const std::string kEnter = "\r";
 const std::string kBackspace = "\b";
 const std::string kEsc = "\x1b";
 const std::string kTab = "\t";
-const std::string kDelete = ScanKey(83);
-const std::string kLeft = ScanKey(75);
-const std::string kRight = ScanKey(77);
-const std::string kHome = ScanKey(71);
-const std::string kEnd = ScanKey(79);
-const std::string kUp = ScanKey(72);
-const std::string kDown = ScanKey(80);
-const std::string kPageUp = ScanKey(73);
-const std::string kPageDown = ScanKey(81);
-const std::string kInsert = ScanKey(82);
-const std::string kF1 = ScanKey(59);
-const std::string kF10 = ScanKey(68);
-const std::string kAltX = ScanKey(45);
+const std::string kDeleteKey = ScanKey(kDelete);
+const std::string kLeftKey = ScanKey(kLeft);
+const std::string kRightKey = ScanKey(kRight);
+const std::string kHomeKey = ScanKey(kHome);
+const std::string kEndKey = ScanKey(kEnd);
+const std::string kUpKey = ScanKey(kUp);
+const std::string kDownKey = ScanKey(kDown);
+const std::string kPageUpKey = ScanKey(kPageUp);
+const std::string kPageDownKey = ScanKey(kPageDown);
+const std::string kInsertKey = ScanKey(kInsert);
+const std::string kF1Key = ScanKey(kF1);
+const std::string kF10Key = ScanKey(kF10);
+const std::string kAltXKey = ScanKey(kAltX);
 
 // Counts finished console operations, so a test can tell which keys redrew.
 class CountingMirror : public ScreenMirror {
@@ -151,52 +152,54 @@ TEST(Kread, KeySequencesGiveTheBufferCursorAndField) {
   };
   const std::vector<Case> cases = {
       {"typing inserts at the cursor", 10,
-       Typed("abc") + std::vector{kLeft, kLeft, std::string("X")}, "aXbc", 2, "aXbc", 6},
+       Typed("abc") + std::vector{kLeftKey, kLeftKey, std::string("X")}, "aXbc", 2, "aXbc", 6},
       {"a full buffer loses its last character", 5,
-       Typed("abcde") + std::vector{kHome, std::string("X")}, "Xabcd", 1, "Xabcd", 7},
+       Typed("abcde") + std::vector{kHomeKey, std::string("X")}, "Xabcd", 1, "Xabcd", 7},
       {"inserting in the middle of a full buffer", 5,
-       Typed("abcde") + std::vector{kLeft, kLeft, std::string("X")}, "abcXd", 4, "abcXd", 8},
+       Typed("abcde") + std::vector{kLeftKey, kLeftKey, std::string("X")}, "abcXd", 4, "abcXd", 8},
       {"a sixth character is refused", 5, Typed("abcdef"), "abcde", 5, "abcde", 5},
       {"Right reaches one past the field, no further; End does nothing there", 5,
-       Typed("abcde") + std::vector{kRight, kRight, kEnd}, "abcde", 6, "abcde", 6},
+       Typed("abcde") + std::vector{kRightKey, kRightKey, kEndKey}, "abcde", 6, "abcde", 6},
       {"typing past the end fills the gap", 10,
-       Typed("ab") + std::vector{kRight, kRight, std::string("X")}, "ab  X", 5, "ab  X", 5},
-      {"moving past the end adds no blanks", 10, Typed("ab") + std::vector{kRight, kRight}, "ab", 4,
-       "ab", 4},
+       Typed("ab") + std::vector{kRightKey, kRightKey, std::string("X")}, "ab  X", 5, "ab  X", 5},
+      {"moving past the end adds no blanks", 10, Typed("ab") + std::vector{kRightKey, kRightKey},
+       "ab", 4, "ab", 4},
       {"Backspace past the end leaves a trailing blank", 10,
-       Typed("ab") + std::vector{kRight, kRight, kBackspace}, "ab ", 3, "ab  ", 5},
+       Typed("ab") + std::vector{kRightKey, kRightKey, kBackspace}, "ab ", 3, "ab  ", 5},
       {"End removes trailing blanks", 10,
-       Typed("ab") + std::vector{kRight, kRight, kBackspace, kEnd}, "ab", 2, "ab  ", 6},
-      {"Backspace one past the end only moves", 10, Typed("ab") + std::vector{kRight, kBackspace},
-       "ab", 2, "ab ", 4},
-      {"Backspace in the middle", 10, Typed("abc") + std::vector{kLeft, kBackspace}, "ac", 1, "ac ",
-       5},
-      {"Delete in the middle", 10, Typed("abc") + std::vector{kHome, kRight, kDelete}, "ac", 1,
-       "ac ", 6},
-      {"Delete at the end does nothing", 10, Typed("abc") + std::vector{kDelete}, "abc", 3, "abc",
-       3},
+       Typed("ab") + std::vector{kRightKey, kRightKey, kBackspace, kEndKey}, "ab", 2, "ab  ", 6},
+      {"Backspace one past the end only moves", 10,
+       Typed("ab") + std::vector{kRightKey, kBackspace}, "ab", 2, "ab ", 4},
+      {"Backspace in the middle", 10, Typed("abc") + std::vector{kLeftKey, kBackspace}, "ac", 1,
+       "ac ", 5},
+      {"Delete in the middle", 10, Typed("abc") + std::vector{kHomeKey, kRightKey, kDeleteKey},
+       "ac", 1, "ac ", 6},
+      {"Delete at the end does nothing", 10, Typed("abc") + std::vector{kDeleteKey}, "abc", 3,
+       "abc", 3},
       {"Backspace, Left and Home at offset 0 draw nothing", 10,
-       std::vector{kBackspace, kLeft, kHome}, "", 0, "", 0},
-      {"the same on a buffer", 10, Typed("abc") + std::vector{kHome, kBackspace, kLeft, kHome},
-       "abc", 0, "abc", 4},
+       std::vector{kBackspace, kLeftKey, kHomeKey}, "", 0, "", 0},
+      {"the same on a buffer", 10,
+       Typed("abc") + std::vector{kHomeKey, kBackspace, kLeftKey, kHomeKey}, "abc", 0, "abc", 4},
       {"Esc wipes the whole field", 10, Typed("abc") + std::vector{kEsc}, "", 0,
        std::string(10, ' '), 4},
       {"typing after Esc", 10, Typed("abc") + std::vector{kEsc, std::string("x")}, "x", 1,
        "x" + std::string(9, ' '), 5},
       {"Enter on nothing", 10, {}, "", 0, "", 0},
       {"leading and trailing blanks typed stay", 10, Typed("  a  "), "  a  ", 5, "  a  ", 5},
-      {"Enter in the middle returns the whole buffer", 10, Typed("abc") + std::vector{kLeft, kLeft},
-       "abc", 1, "abc", 5},
+      {"Enter in the middle returns the whole buffer", 10,
+       Typed("abc") + std::vector{kLeftKey, kLeftKey}, "abc", 1, "abc", 5},
       {"other keys are ignored", 10,
-       Typed("ab") + std::vector{kLeft, kTab, kUp, kDown, kInsert, kPageUp, kPageDown, kF1, kF10,
-                                 kAltX, std::string("\x01"), std::string("\x1a")},
+       Typed("ab") + std::vector{kLeftKey, kTab, kUpKey, kDownKey, kInsertKey, kPageUpKey,
+                                 kPageDownKey, kF1Key, kF10Key, kAltXKey, std::string("\x01"),
+                                 std::string("\x1a")},
        "ab", 1, "ab", 3},
       {"127 and 128 to 255 are printable", 10, Typed("\x7f\x80\xb0\xff"), "\x7f\x80\xb0\xff", 4,
        "\x7f\x80\xb0\xff", 4},
       {"length 0 takes no character but one Right", 0,
-       Typed("a") + std::vector{kRight, kRight, kEnd}, "", 1, "", 1},
+       Typed("a") + std::vector{kRightKey, kRightKey, kEndKey}, "", 1, "", 1},
       {"below length 0 nothing moves", -1,
-       Typed("a") + std::vector{kRight, kEnd, kHome, kLeft, kBackspace, kDelete}, "", 0, "", 0},
+       Typed("a") + std::vector{kRightKey, kEndKey, kHomeKey, kLeftKey, kBackspace, kDeleteKey}, "",
+       0, "", 0},
       {"Esc below length 0 wipes no cell", -1, std::vector{kEsc}, "", 0, "", 1},
   };
   for (const auto& c : cases) {
@@ -282,7 +285,7 @@ TEST(Kread, PromptEndingOnRow25ScrollsBeforeTheFieldShows) {
 }
 
 TEST(Kread, WaitsBetweenPollsAndKeepsTheOrderOfKeys) {
-  Editor editor({"", "a", "", "", "b", kLeft, "", "c", kEnter});
+  Editor editor({"", "a", "", "", "b", kLeftKey, "", "c", kEnter});
   ASSERT_TRUE(editor.Read("name:", 10));
   EXPECT_EQ("acb", editor.result);
   EXPECT_EQ(4, editor.keys().waits);
