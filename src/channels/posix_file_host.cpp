@@ -108,17 +108,22 @@ HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) 
     return Failed(ConditionOf(error));
   }
   struct stat status {};
-  const int flags = fcntl(handle, F_GETFL);
-  if (fstat(handle, &status) != 0 || flags < 0 ||
-      fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (fstat(handle, &status) != 0) {
     const HostAnswer failed = FromErrno();
     close(handle);
     return failed;
   }
-  // A directory is no file to read or append to, whatever its permissions.
+  // None of these is a file to read or append to, whatever its permissions.
   if (S_ISDIR(status.st_mode) || IsPipeOrSocket(status.st_mode)) {
     close(handle);
     return Failed(HostCondition::kAccessRefused);
+  }
+  // The file itself is read and written as usual: a device may make the run wait.
+  const int flags = fcntl(handle, F_GETFL);
+  if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const HostAnswer failed = FromErrno();
+    close(handle);
+    return failed;
   }
   return {handle, HostCondition::kNone};
 }

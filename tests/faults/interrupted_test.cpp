@@ -55,5 +55,28 @@ TEST(Interrupted, ConversionLeavesTheOutputAsItWas) {
   }
 }
 
+// A run started with SIGINT ignored (as a shell starts a background job)
+// must go on through it, its lines whole.
+TEST(Interrupted, IgnoredSignalLeavesTheConversionGoingOn) {
+  const std::string input = RandomBytes(1 << 20, 16);
+  const std::string data = DataLinesOf(input);
+  testing::TempDir dir;
+  dir.Write("BIG.COM", input);
+
+  const auto previous = signal(SIGINT, SIG_IGN);  // inherited across exec
+  ZembraxInBackground run({"big", "out.bas"}, dir.path());
+  signal(SIGINT, previous);
+  const auto stopped_at = StopOnceGrown(run, dir / "OUT.BAS", 0);
+  ASSERT_TRUE(stopped_at.has_value());
+  ASSERT_LT(*stopped_at, data.size()) << "the run ended before it was stopped";
+  kill(run.pid(), SIGINT);
+  kill(run.pid(), SIGCONT);
+  const auto result = run.Finish();
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, Converting("OUT.BAS") + testing::ReportLine(input.size()));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == data);
+}
+
 }  // namespace
 }  // namespace zembrax::faults
