@@ -1,5 +1,6 @@
 // The real file host with a test's directory standing in for the working
-// directory, so relative DOS names land there without changing the process.
+// directory, so relative DOS names land there without changing the process;
+// names pass to the host as bytes.
 #pragma once
 
 #include <optional>
@@ -13,13 +14,11 @@ namespace zembrax::testing {
 
 class HostInDir : public PosixFileHost {
  public:
-  explicit HostInDir(std::string cwd, HostEncoding encoding = HostEncoding::kBytes)
-      : PosixFileHost(encoding), cwd_(std::move(cwd)), encoding_(encoding) {}
-  std::optional<std::string> CurrentDirectory() override { return DosSpelling(cwd_, encoding_); }
+  explicit HostInDir(std::string cwd) : PosixFileHost(HostEncoding::kBytes), cwd_(std::move(cwd)) {}
+  std::optional<std::string> CurrentDirectory() override { return cwd_; }
 
  private:
   std::string cwd_;
-  HostEncoding encoding_;
 };
 
 }  // namespace zembrax::testing
