@@ -21,7 +21,7 @@ bool ShowsRow(const ScreenLines& lines, const std::string& text) {
   return false;
 }
 
-// Sends the bytes to the program exactly, in one write.
+// Sends the bytes to the program exactly as they are.
 void SendBytes(const TmuxSession& tmux, const std::string& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::vector<std::string> arguments = {"send-keys", "-t", "0", "-H"};
