@@ -9,7 +9,7 @@
 namespace zembrax {
 
 enum class HostEncoding {
-  kBytes,  // a single-byte locale: bytes pass as they are
+  kBytes,  // any other locale: bytes pass as they are
   kUtf8,   // a UTF-8 locale: each character is converted to or from its CP437 byte
 };
 

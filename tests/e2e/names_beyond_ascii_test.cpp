@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Situations, NamesBeyondAscii, ::testing::ValuesIn(kName
 
 // A working directory that code page 437 cannot spell holds no DOS name, so
 // on a UTF-8 locale only names from the root reach anything from there.
-TEST(NamesBeyondAscii, AWorkingDirectoryOutsideCp437) {
+TEST(NamesBeyondAsciiWorkingDirectory, OutsideCp437LeavesOnlyNamesFromTheRoot) {
   TempDir dir;
   dir.Write("\u65E5\u672C/PROG.COM", kProg);
   dir.Write("ok/PROG.COM", kProg);
