@@ -225,8 +225,11 @@ std::optional<FileIdentity> PosixFileHost::IdentityOf(int handle) {
 std::vector<FileIdentity> PosixFileHost::StandardOutputFiles() {
   std::vector<FileIdentity> files;
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-    if (const std::optional<FileIdentity> identity = IdentityOf(fd)) {
-      files.push_back(*identity);
+    // Only a regular file has positions the screen's bytes and the lines
+    // would both write over; a terminal or /dev/null takes both unharmed.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      files.push_back(FileIdentity{status.st_dev, status.st_ino});
     }
   }
   return files;

@@ -47,5 +47,16 @@ TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
   }
 }
 
+TEST(ScreenIntoOutput, ADeviceOnBothSidesStillTakesTheLines) {
+  testing::TempDir dir;
+  dir.Write("H.COM", RandomBytes(100, 13));
+
+  const auto run = testing::RunProgram(
+      "/bin/sh", {"-c", "exec \"$0\" h /dev/null > /dev/null", ZEMBRAX_BINARY}, dir.path());
+
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+}
+
 }  // namespace
 }  // namespace zembrax::faults
