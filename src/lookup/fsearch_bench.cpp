@@ -12,12 +12,13 @@
 namespace zembrax {
 namespace {
 
-void Search(benchmark::State& state, const std::string& name) {
+// Names in the directory are ASCII; a UTF-8 locale still decodes each one.
+void Search(benchmark::State& state, const std::string& name, HostEncoding encoding) {
   testing::TempDir dir;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     dir.Write("F" + std::to_string(i) + ".COM", "");
   }
-  HostDosServices dos(dir.path(), HostEncoding::kBytes);
+  HostDosServices dos(dir.path(), encoding);
   DirectorySearch search(dos);
   for (auto _ : state) {
     std::string searched = name;
@@ -28,11 +29,15 @@ void Search(benchmark::State& state, const std::string& name) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_OneMatch(benchmark::State& state) { Search(state, "F7.COM"); }
-void BM_Wildcard(benchmark::State& state) { Search(state, "*.COM"); }
+void BM_OneMatch(benchmark::State& state) { Search(state, "F7.COM", HostEncoding::kBytes); }
+void BM_Wildcard(benchmark::State& state) { Search(state, "*.COM", HostEncoding::kBytes); }
+void BM_OneMatchUtf8(benchmark::State& state) { Search(state, "F7.COM", HostEncoding::kUtf8); }
+void BM_WildcardUtf8(benchmark::State& state) { Search(state, "*.COM", HostEncoding::kUtf8); }
 
 BENCHMARK(BM_OneMatch)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_Wildcard)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+BENCHMARK(BM_OneMatchUtf8)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+BENCHMARK(BM_WildcardUtf8)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 
 }  // namespace
 }  // namespace zembrax
