@@ -37,5 +37,36 @@ TEST(CursorReport, FoundAmongOtherBytes) {
   }
 }
 
+TEST(CursorStyleReport, FoundAmongOtherBytesWithTheStyleItNames) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool found;
+    std::optional<int> style;
+    std::size_t begin, end;
+  };
+  const std::vector<Case> cases = {
+      {"steady block", "\x1bP1$r2 q\x1b\\", true, 2, 0, 10},
+      {"the validity digit either way", "\x1bP0$r6 q\x1b\\", true, 6, 0, 10},
+      {"after typed keys", "ab\x1bP1$r4 q\x1b\\c", true, 4, 2, 12},
+      {"a refused request names nothing", "\x1bP0$r\x1b\\", true, std::nullopt, 0, 7},
+      {"another setting", "\x1bP1$r0m\x1b\\", true, std::nullopt, 0, 9},
+      {"no such style", "\x1bP1$r9 q\x1b\\", true, std::nullopt, 0, 10},
+      {"unfinished", "\x1bP1$r2 q", false, std::nullopt, 0, 0},
+      {"another string", "\x1bP+r2 q\x1b\\", false, std::nullopt, 0, 0},
+      {"a cursor report", "\x1b[2;1R", false, std::nullopt, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto report = FindCursorStyleReport(c.bytes);
+    ASSERT_EQ(c.found, report.has_value());
+    if (report) {
+      EXPECT_EQ(c.style, report->style);
+      EXPECT_EQ(c.begin, report->begin);
+      EXPECT_EQ(c.end, report->end);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zembrax

@@ -3,15 +3,19 @@
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "console/byte_sink.h"
 #include "console/screen_mirror.h"
 #include "console/stream_mirror.h"
+#include "console/terminal_events.h"
 #include "console/terminal_guard.h"
 #include "console/terminal_keys.h"
 #include "console/terminal_mirror.h"
 #include "console/terminal_probe.h"
+#include "console/terminal_upkeep.h"
 
 namespace zembrax {
 namespace {
@@ -52,16 +56,20 @@ class FdSink : public ByteSink {
   int fd_;
 };
 
-// Keeps the guard's farewell in step with the screen after every operation.
+// Keeps the guard's farewell in step with the screen after every operation,
+// and takes up a continue or resize before anything is drawn.
 class GuardedMirror : public ScreenMirror {
  public:
-  GuardedMirror(TerminalMirror& mirror, TerminalGuard& guard) : mirror_(mirror), guard_(guard) {}
+  GuardedMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalUpkeep& upkeep)
+      : mirror_(mirror), guard_(guard), upkeep_(upkeep) {}
   void Character(std::uint8_t byte) override { mirror_.Character(byte); }
   void LineEnd() override { mirror_.LineEnd(); }
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
+    upkeep_.TakeUp();
     mirror_.BeforeScroll(model, top, bottom);
   }
   void Show(const ScreenModel& model) override {
+    upkeep_.TakeUp();
     mirror_.Show(model);
     guard_.SetFarewell(mirror_.Farewell(model));
   }
@@ -70,7 +78,30 @@ class GuardedMirror : public ScreenMirror {
  private:
   TerminalMirror& mirror_;
   TerminalGuard& guard_;
+  TerminalUpkeep& upkeep_;
 };
+
+// Takes up a continue or resize before each key is looked for; the key
+// wait itself is woken by the events.
+class UpkeptKeys : public KeySource {
+ public:
+  UpkeptKeys(KeySource& keys, TerminalUpkeep& upkeep) : keys_(keys), upkeep_(upkeep) {}
+  std::string PollKey() override {
+    upkeep_.TakeUp();
+    return keys_.PollKey();
+  }
+  void WaitForKey() override { keys_.WaitForKey(); }
+
+ private:
+  KeySource& keys_;
+  TerminalUpkeep& upkeep_;
+};
+
+// The Linux console reads ESC P as a palette change, so it is never asked
+// anything with a device control string.
+bool MayAskCursorStyle(const char* term) {
+  return term == nullptr || !std::string_view(term).starts_with("linux");
+}
 
 }  // namespace
 
@@ -82,11 +113,15 @@ struct HostConsole::Parts {
   bool output_terminal = isatty(kOutput) == 1;
   bool utf8;
   std::optional<TerminalGuard> guard;
+  std::optional<TerminalEvents> events;
+  std::optional<TerminalAnswers> answers;
   std::optional<TerminalMirror> terminal_mirror;
-  std::optional<GuardedMirror> guarded_mirror;
-  std::optional<StreamMirror> stream_mirror;
   std::optional<TerminalKeys> terminal_keys;
   std::optional<StreamKeys> stream_keys;
+  std::optional<TerminalUpkeep> upkeep;
+  std::optional<GuardedMirror> guarded_mirror;
+  std::optional<StreamMirror> stream_mirror;
+  std::optional<UpkeptKeys> upkept_keys;
   std::optional<Console> console;
 };
 
@@ -94,28 +129,52 @@ HostConsole::Parts::Parts(bool utf8) : utf8(utf8) {
   const int mode_fd = input_terminal ? kInput : (output_terminal ? kOutput : -1);
   if (mode_fd >= 0) {
     guard.emplace(mode_fd, input_terminal, output_terminal ? kOutput : -1);
+    events.emplace(*guard);
   }
   ScreenStart start;
-  ScreenMirror* mirror = nullptr;
   std::string typed_ahead;
+  const bool ask_cursor_style = MayAskCursorStyle(std::getenv("TERM"));
   if (output_terminal) {
-    TerminalFacts facts = ProbeTerminal(mode_fd, kOutput);
+    answers.emplace(kInput, kOutput);
+    TerminalFacts facts = ProbeTerminal(answers->fd(), kOutput, ask_cursor_style);
     typed_ahead = std::move(facts.typed_ahead);
-    const auto [layout, placed] =
+    auto [layout, placed] =
         PlaceScreen(facts.rows, facts.columns, facts.cursor_row, facts.cursor_column, utf8);
+    layout.cursor_style = facts.cursor_style;
     start = placed;
     terminal_mirror.emplace(sink, layout);
-    mirror = &guarded_mirror.emplace(*terminal_mirror, *guard);
-  } else {
-    mirror = &stream_mirror.emplace(sink);
   }
+  // Keys typed while the terminal was asked are keys of the run only when
+  // they came on its standard input.
+  const bool keys_with_answers = answers && answers->fd() == kInput;
   KeySource* keys = nullptr;
   if (input_terminal) {
-    keys = &terminal_keys.emplace(kInput, guard->erase_character(), utf8, typed_ahead);
+    keys = &terminal_keys.emplace(kInput, guard->erase_character(), utf8,
+                                  keys_with_answers ? typed_ahead : "", events->wake_fd());
   } else {
     keys = &stream_keys.emplace(kInput);
   }
+  ScreenMirror* mirror = nullptr;
+  if (events) {
+    upkeep.emplace(
+        UpkeepParts{.events = *events,
+                    .guard = *guard,
+                    .mirror = terminal_mirror ? &*terminal_mirror : nullptr,
+                    .keys = keys_with_answers && terminal_keys ? &*terminal_keys : nullptr,
+                    .answer_fd = answers ? answers->fd() : -1,
+                    .output_fd = kOutput,
+                    .ask_cursor_style = ask_cursor_style});
+    keys = &upkept_keys.emplace(*keys, *upkeep);
+  }
+  if (terminal_mirror) {
+    mirror = &guarded_mirror.emplace(*terminal_mirror, *guard, *upkeep);
+  } else {
+    mirror = &stream_mirror.emplace(sink);
+  }
   console.emplace(*keys, mirror, start);
+  if (upkeep) {
+    upkeep->Follow(console->model());
+  }
   if (guarded_mirror) {
     guard->SetFarewell(terminal_mirror->Farewell(console->model()));
   }
@@ -124,7 +183,13 @@ HostConsole::Parts::Parts(bool utf8) : utf8(utf8) {
 HostConsole::HostConsole(HostEncoding encoding)
     : parts_(std::make_unique<Parts>(encoding == HostEncoding::kUtf8)) {}
 
-HostConsole::~HostConsole() = default;
+// The terminal is given back before the handlers go, so a stop meanwhile
+// finds it given back already.
+HostConsole::~HostConsole() {
+  if (parts_->guard) {
+    parts_->guard->Restore();
+  }
+}
 
 Console& HostConsole::console() { return *parts_->console; }
 

@@ -1,5 +1,6 @@
 #include "console/terminal_guard.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -38,10 +39,20 @@ void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
+// Whole, also on a terminal left non-blocking: a full output waits in poll().
 void WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
     if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd ready {
+        fd, POLLOUT, 0
+      };
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+        return;
+      }
       continue;
     }
     if (written <= 0) {
@@ -73,7 +84,8 @@ TerminalGuard::TerminalGuard(int mode_fd, bool raw_input, int output_fd)
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
     }
-    tcsetattr(mode_fd_, TCSANOW, &raw);
+    run_modes_ = raw;
+    tcsetattr(mode_fd_, TCSANOW, &run_modes_);
   }
   active_guard = this;
   struct sigaction action {};
@@ -121,6 +133,14 @@ void TerminalGuard::Restore() noexcept {
   if (have_modes_) {
     tcsetattr(mode_fd_, TCSANOW, &saved_);
   }
+}
+
+void TerminalGuard::Retake() {
+  if (have_modes_) {
+    while (tcsetattr(mode_fd_, TCSANOW, &run_modes_) != 0 && errno == EINTR) {
+    }
+  }
+  restored_ = 0;
 }
 
 }  // namespace zembrax

@@ -1,7 +1,7 @@
 // The one owner of the terminal's modes for a run: enters raw input mode and
 // gives the terminal back on every way out (normal end, escaping exception,
 // exit, and SIGINT, SIGTERM, SIGHUP, SIGQUIT, after which the process dies of
-// the signal).
+// the signal), and for a stop, taking it again after.
 #pragma once
 
 #include <termios.h>
@@ -29,6 +29,10 @@ class TerminalGuard {
 
   // Writes the farewell and restores the modes, once; async-signal-safe.
   void Restore() noexcept;
+  // After a Restore, enters the run's modes again, so the next Restore gives
+  // the terminal back once more. In a background process group the kernel
+  // stops the process here until it is in the foreground.
+  void Retake();
 
  private:
   static constexpr std::size_t kFarewellSize = 128;
@@ -38,6 +42,7 @@ class TerminalGuard {
   int output_fd_;
   bool have_modes_ = false;
   struct termios saved_ {};
+  struct termios run_modes_ {};
   // Two buffers, so a signal always finds one complete farewell.
   std::array<std::array<char, kFarewellSize>, 2> farewell_{};
   std::array<std::size_t, 2> farewell_size_{};

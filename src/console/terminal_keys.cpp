@@ -16,9 +16,14 @@ constexpr std::size_t kStreamReadSize = 4096;
 
 }  // namespace
 
-TerminalKeys::TerminalKeys(int fd, std::uint8_t erase, bool utf8, std::string_view typed_ahead)
-    : fd_(fd), decoder_(erase, utf8) {
-  decoder_.Feed(typed_ahead);
+TerminalKeys::TerminalKeys(int fd, std::uint8_t erase, bool utf8, std::string_view typed_ahead,
+                           int wake_fd)
+    : fd_(fd), wake_fd_(wake_fd), decoder_(erase, utf8) {
+  Feed(typed_ahead);
+}
+
+void TerminalKeys::Feed(std::string_view bytes) {
+  decoder_.Feed(bytes);
   last_byte_ = std::chrono::steady_clock::now();
 }
 
@@ -68,10 +73,9 @@ void TerminalKeys::WaitForKey() {
     // One millisecond more, so the delay has surely run out when poll returns.
     timeout_ms = std::max(0, static_cast<int>(left.count()) + 1);
   }
-  struct pollfd ready {
-    fd_, POLLIN, 0
-  };
-  poll(&ready, 1, timeout_ms);
+  // poll() passes over a negative descriptor.
+  std::array<struct pollfd, 2> ready{{{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
+  poll(ready.data(), ready.size(), timeout_ms);
 }
 
 std::string StreamKeys::PollKey() {

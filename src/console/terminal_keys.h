@@ -17,17 +17,22 @@ inline constexpr std::chrono::milliseconds kEscDelay{100};
 class TerminalKeys : public KeySource {
  public:
   // Reads fd; typed_ahead holds bytes already read before the first poll.
-  TerminalKeys(int fd, std::uint8_t erase, bool utf8, std::string_view typed_ahead = {});
+  // A readable wake_fd (-1: none) ends the wait for a key as a byte does.
+  TerminalKeys(int fd, std::uint8_t erase, bool utf8, std::string_view typed_ahead = {},
+               int wake_fd = -1);
 
   // Throws EndOfInput when the terminal has hung up.
   std::string PollKey() override;
   // Sleeps in poll() until a byte comes or a pending ESC's delay runs out.
   void WaitForKey() override;
+  // Key bytes that someone else read from the terminal, as if read here.
+  void Feed(std::string_view bytes);
 
  private:
   void ReadWaiting();
 
   int fd_;
+  int wake_fd_;
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point last_byte_{};
 };

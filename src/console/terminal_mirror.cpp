@@ -17,7 +17,6 @@ constexpr std::string_view kResetScrollRegion = "\x1b[r";
 constexpr std::string_view kIndex =
     "\x1b"
     "D";  // down one row, scrolling at the region's bottom
-constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
 // Also: CSI row ; column H (position), CSI top ; bottom r (scroll region),
 // CSI style SP q (cursor style).
 
@@ -136,7 +135,7 @@ void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom)
 
 void TerminalMirror::Show(const ScreenModel& model) {
   DrawCells(model);
-  if (const auto shape = model.cursor_shape()) {
+  if (const auto shape = model.cursor_shape(); shape && layout_.cursor_style) {
     const int style = CursorStyle(shape->first, shape->second);
     if (style_ != style) {
       out_ += kCsi;
@@ -158,8 +157,10 @@ std::string TerminalMirror::Farewell(const ScreenModel& model) const {
   std::string text;
   text += kResetScrollRegion;
   text += kAutowrapOn;
-  if (style_) {
-    text += kDefaultCursorStyle;
+  if (style_ && layout_.cursor_style) {
+    text += kCsi;
+    text += std::to_string(*layout_.cursor_style);
+    text += " q";
   }
   text += kCursorShow;
   text += kCsi;
@@ -171,6 +172,33 @@ std::string TerminalMirror::Farewell(const ScreenModel& model) const {
     text += "\r\n";
   }
   return text;
+}
+
+void TerminalMirror::DrawAnew(const ScreenModel& model, const TerminalLayout& layout,
+                              int scroll_first) {
+  layout_ = layout;
+  // What an operation under way had for the old place is void: the model
+  // is drawn whole.
+  out_.clear();
+  out_ += kResetScrollRegion;
+  out_ += kAutowrapOff;
+  if (scroll_first > 0) {
+    // Scrolling is only needed where the block ends at the terminal's last row.
+    MoveTo(TerminalRow(kScreenRows), 1);
+    for (int row = 0; row < scroll_first; ++row) {
+      out_ += kIndex;
+    }
+  }
+  // Nothing of what the terminal shows is known: each remembered cell is
+  // made unlike the model's, so every visible cell is drawn.
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      shown_[row - 1][column - 1] = static_cast<std::uint8_t>(~model.Cell(row, column));
+    }
+  }
+  style_.reset();
+  cursor_shown_ = !model.cursor_visible();
+  Show(model);
 }
 
 }  // namespace zembrax

@@ -18,6 +18,9 @@ struct TerminalLayout {
   int block_top = 1;  // terminal row of screen row 1; 0 or less on a short terminal
   int columns = 80;   // terminal width
   bool utf8 = true;   // code page 437 glyphs as UTF-8, else bytes with "?" for controls
+  // The cursor style the terminal showed before the run, where it told; the
+  // cursor's shape is changed only when it can be put back.
+  std::optional<int> cursor_style{};
 };
 
 // The block and the start position for a terminal of the given size whose
@@ -43,6 +46,15 @@ class TerminalMirror : public ScreenMirror {
   // What gives the terminal back: scroll region, autowrap, a shown cursor of
   // its own shape, at column 1 of the row below the output.
   std::string Farewell(const ScreenModel& model) const;
+
+  // Takes the terminal as new, in the given layout, after it was given back
+  // or resized: autowrap off, scroll_first rows scrolled up out of the way
+  // (the block then ends at the terminal's last row),
+  // then every cell of the block and the cursor's look and place, in one write.
+  void DrawAnew(const ScreenModel& model, const TerminalLayout& layout, int scroll_first);
+  // Uses a new layout from the next operation on, drawing nothing now.
+  void SetLayout(const TerminalLayout& layout) { layout_ = layout; }
+  const TerminalLayout& layout() const { return layout_; }
 
  private:
   void DrawCells(const ScreenModel& model);

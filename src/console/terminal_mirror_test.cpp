@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/fake_terminal.h"
 #include "console/scripted_keys.h"
 
 namespace zembrax {
@@ -159,6 +160,90 @@ TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
     EXPECT_NE(std::string::npos, farewell.find(c.position));
     EXPECT_EQ(c.new_line, farewell.ends_with("\r\n"));
   }
+}
+
+// Shows every write on a fake terminal and counts the writes.
+class TerminalSink : public ByteSink {
+ public:
+  explicit TerminalSink(FakeTerminal& terminal) : terminal_(terminal) {}
+  void Write(std::string_view bytes) override {
+    ++writes;
+    terminal_.Feed(bytes);
+  }
+  int writes = 0;
+
+ private:
+  FakeTerminal& terminal_;
+};
+
+std::string ModelRow(const ScreenModel& model, int row) {
+  std::string text = model.Row(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
+  FakeTerminal terminal(40, 80);
+  TerminalSink sink(terminal);
+  TerminalMirror mirror(sink, {.block_top = 1, .columns = 80});
+  ScriptedKeys keys{};
+  Console console(keys, &mirror);
+  console.SetTextWindow(1, 25);
+  for (int i = 1; i <= 30; ++i) {
+    console.PrintLine("line " + std::to_string(i) + std::string(i, '.'));
+  }
+  console.PlaceCursor(5, 7, 0);
+  // Meanwhile the shell wrote its lines and left the cursor on row 30.
+  terminal.Feed("\x1b[r\x1b[?7h\x1b[?25h\x1b[28;1H[1] Stopped\r\n$ fg\r\n");
+  const int writes_before = sink.writes;
+
+  mirror.DrawAnew(console.model(), {.block_top = 16, .columns = 80}, 14);
+
+  EXPECT_EQ(writes_before + 1, sink.writes);
+  EXPECT_EQ("[1] Stopped", terminal.Row(14)) << "the shell's lines move up, out of the way";
+  EXPECT_EQ("$ fg", terminal.Row(15));
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(ModelRow(console.model(), row), terminal.Row(15 + row)) << "screen row " << row;
+  }
+  EXPECT_EQ(20, terminal.cursor_row());
+  EXPECT_EQ(7, terminal.cursor_column());
+  EXPECT_FALSE(terminal.cursor_visible());
+  EXPECT_FALSE(terminal.autowrap());
+}
+
+TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
+  for (const std::optional<int> own_style : {std::optional<int>{}, std::optional<int>{2}}) {
+    SCOPED_TRACE(own_style ? "style told" : "style unknown");
+    FakeTerminal terminal(25, 80);
+    TerminalSink sink(terminal);
+    TerminalMirror mirror(sink,
+                          {.block_top = 1, .columns = 80, .cursor_style = own_style});
+    ScriptedKeys keys{};
+    Console console(keys, &mirror);
+    console.PlaceCursor(3, 4, 1, 11, 12);
+    EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
+    // Taken again after a stop: the shape is set again.
+    terminal.Feed(mirror.Farewell(console.model()));
+    mirror.DrawAnew(console.model(), mirror.layout(), 0);
+    EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
+    terminal.Feed(mirror.Farewell(console.model()));
+    EXPECT_EQ(own_style, terminal.cursor_style());
+  }
+}
+
+TEST(TerminalMirror, OnANarrowedTerminalNothingIsDrawnPastTheRightEdge) {
+  FakeTerminal terminal(25, 60);
+  TerminalSink sink(terminal);
+  TerminalMirror mirror(sink, {.block_top = 1, .columns = 80});
+  ScriptedKeys keys{};
+  Console console(keys, &mirror);
+  console.PrintLine("before");
+  mirror.SetLayout({.block_top = 1, .columns = 60});
+  const std::string long_line = "0123456789" + std::string(69, 'x');
+  console.PrintText(long_line);
+  console.PlaceCursor(2, 75);
+  EXPECT_FALSE(terminal.went_past_edge());
+  EXPECT_EQ(long_line.substr(0, 60), terminal.Row(2));
+  EXPECT_EQ(60, terminal.cursor_column());
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "console/terminal_probe.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 
 #include "console/cursor_report.h"
 
@@ -14,34 +18,39 @@ namespace zembrax {
 namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
+// DECRQSS for the cursor style; asked first, so its answer comes before the
+// cursor report and one wait serves both.
+constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 constexpr std::chrono::milliseconds kReportTimeout{500};
 // Bounded: a terminal that floods us is taken as one that does not answer.
 constexpr std::size_t kLongestAnswer = 256;
 
-}  // namespace
+bool IsControllingTerminal(int fd) { return isatty(fd) == 1 && tcgetsid(fd) == getsid(0); }
 
-TerminalFacts ProbeTerminal(int input_fd, int output_fd) {
-  TerminalFacts facts;
-  struct winsize size {};
-  if (ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    facts.rows = size.ws_row;
-    facts.columns = size.ws_col;
+// A descriptor opened through /dev/tty shows that name's device number, not
+// the terminal's: the controlling terminal is known by its session instead.
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (isatty(a) != 1 || isatty(b) != 1 || fstat(a, &first) != 0 || fstat(b, &second) != 0) {
+    return false;
   }
-  facts.cursor_row = facts.rows;
-  if (write(output_fd, kCursorQuery.data(), kCursorQuery.size()) !=
-      static_cast<ssize_t>(kCursorQuery.size())) {
-    return facts;
-  }
+  return first.st_rdev == second.st_rdev || (IsControllingTerminal(a) && IsControllingTerminal(b));
+}
+
+// Bytes from fd until the cursor report is among them, the time is up or
+// the bound is reached.
+std::string ReadAnswers(int fd) {
   std::string answer;
   const auto deadline = std::chrono::steady_clock::now() + kReportTimeout;
-  while (answer.size() < kLongestAnswer) {
+  while (answer.size() < kLongestAnswer && !FindCursorReport(answer)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       break;
     }
     struct pollfd ready {
-      input_fd, POLLIN, 0
+      fd, POLLIN, 0
     };
     const int polled = poll(&ready, 1, static_cast<int>(left.count()));
     if (polled < 0 && errno == EINTR) {
@@ -52,21 +61,68 @@ TerminalFacts ProbeTerminal(int input_fd, int output_fd) {
     }
     std::array<char, kLongestAnswer> bytes{};
     const ssize_t count =
-        read(input_fd, bytes.data(), std::min(bytes.size(), kLongestAnswer - answer.size()));
+        read(fd, bytes.data(), std::min(bytes.size(), kLongestAnswer - answer.size()));
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    }
     if (count <= 0) {
       break;
     }
     answer.append(bytes.data(), static_cast<std::size_t>(count));
-    if (const auto report = FindCursorReport(answer)) {
-      facts.cursor_row = std::clamp(report->row, 1, facts.rows);
-      facts.cursor_column = std::clamp(report->column, 1, facts.columns);
-      answer.erase(report->begin, report->end - report->begin);
-      facts.typed_ahead = answer;
-      return facts;
-    }
   }
-  facts.typed_ahead = answer;
+  return answer;
+}
+
+}  // namespace
+
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_cursor_style) {
+  TerminalFacts facts;
+  struct winsize size {};
+  if (ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    facts.rows = size.ws_row;
+    facts.columns = size.ws_col;
+  }
+  facts.cursor_row = facts.rows;
+  if (answer_fd < 0) {
+    return facts;
+  }
+  std::string query(kCursorQuery);
+  if (ask_cursor_style) {
+    query.insert(0, kCursorStyleQuery);
+  }
+  if (write(output_fd, query.data(), query.size()) != static_cast<ssize_t>(query.size())) {
+    return facts;
+  }
+  std::string answer = ReadAnswers(answer_fd);
+  if (const auto report = FindCursorReport(answer)) {
+    facts.cursor_row = std::clamp(report->row, 1, facts.rows);
+    facts.cursor_column = std::clamp(report->column, 1, facts.columns);
+    answer.erase(report->begin, report->end - report->begin);
+  }
+  if (const auto report = FindCursorStyleReport(answer)) {
+    facts.cursor_style = report->style;
+    answer.erase(report->begin, report->end - report->begin);
+  }
+  facts.typed_ahead = std::move(answer);
   return facts;
+}
+
+TerminalAnswers::TerminalAnswers(int input_fd, int output_fd) {
+  if (SameTerminal(input_fd, output_fd)) {
+    fd_ = input_fd;
+    return;
+  }
+  if (!IsControllingTerminal(output_fd)) {
+    return;
+  }
+  fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  opened_ = fd_ >= 0;
+}
+
+TerminalAnswers::~TerminalAnswers() {
+  if (opened_) {
+    close(fd_);
+  }
 }
 
 }  // namespace zembrax

@@ -1,7 +1,8 @@
-// What the console learns from the terminal before it starts: its size and where
-// its cursor stands.
+// What the console learns from the terminal: its size, where its cursor
+// stands and, where it can say, the cursor style it shows.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zembrax {
@@ -11,11 +12,32 @@ struct TerminalFacts {
   int columns = 80;
   int cursor_row = 25;  // a terminal that does not answer: column 1 of its last row
   int cursor_column = 1;
-  std::string typed_ahead;  // key bytes that came before the cursor report
+  std::optional<int> cursor_style;  // as the cursor style sequence numbers it, if told
+  std::string typed_ahead;          // key bytes that came with the answers
 };
 
-// Asks the terminal on output_fd for its size and cursor (the answer read
-// from input_fd within a short time).
-TerminalFacts ProbeTerminal(int input_fd, int output_fd);
+// Asks the terminal on output_fd for its size and cursor position, and for its
+// cursor style when ask_cursor_style; the answers are read from answer_fd
+// within a short time. With no answer_fd (-1) nothing is asked that could
+// never be read.
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_cursor_style);
+
+// The descriptor on which the terminal that output_fd writes to sends its
+// answers: input_fd when it is that terminal, else the controlling terminal
+// when it is that one (opened here and closed when this goes), else none.
+class TerminalAnswers {
+ public:
+  TerminalAnswers(int input_fd, int output_fd);
+  ~TerminalAnswers();
+  TerminalAnswers(const TerminalAnswers&) = delete;
+  TerminalAnswers& operator=(const TerminalAnswers&) = delete;
+
+  // -1 when there is none.
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool opened_ = false;
+};
 
 }  // namespace zembrax

@@ -1,0 +1,48 @@
+// For tests: a small terminal that acts on the sequences the terminal side
+// sends (cursor position, scroll region, index, autowrap, cursor show/hide
+// and style), so a test compares the screen it shows instead of bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrax {
+
+class FakeTerminal {
+ public:
+  FakeTerminal(int rows, int columns);
+
+  // Acts on the bytes: glyphs (UTF-8 or single bytes), CR, LF and the sequences.
+  void Feed(std::string_view bytes);
+
+  // Row 1 to rows, one string a cell, trailing blanks removed.
+  std::string Row(int row) const;
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return std::min(column_, columns_); }
+  bool cursor_visible() const { return visible_; }
+  bool autowrap() const { return autowrap_; }
+  std::optional<int> cursor_style() const { return style_; }
+  // True once a glyph or a position went past the right edge.
+  bool went_past_edge() const { return past_edge_; }
+
+ private:
+  void Sequence(std::string_view parameters, char final_byte);
+  void Put(const std::string& glyph);
+  void Index();
+
+  int rows_;
+  int columns_;
+  std::vector<std::vector<std::string>> cells_;
+  int row_ = 1;
+  int column_ = 1;  // columns_ + 1 after the last column was written
+  int top_ = 1;
+  int bottom_;
+  bool visible_ = true;
+  bool autowrap_ = true;
+  std::optional<int> style_;
+  bool past_edge_ = false;
+};
+
+}  // namespace zembrax

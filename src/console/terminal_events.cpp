@@ -1,0 +1,112 @@
+#include "console/terminal_events.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "console/terminal_guard.h"
+
+namespace zembrax {
+namespace {
+
+// Signal handlers cannot carry an object: this is the one place that knows
+// the events in force.
+TerminalEvents* active_events = nullptr;
+
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (active_events != nullptr) {
+    active_events->Handle(signal_number);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+TerminalEvents::TerminalEvents(TerminalGuard& guard) : guard_(guard) {
+  if (pipe2(wake_.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_ = {-1, -1};
+  }
+  active_events = this;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // Reads, writes and tcsetattr go on after a handler (a wait in poll()
+  // still returns, to take the event up).
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &action, &previous_actions_[i]);
+  }
+}
+
+TerminalEvents::~TerminalEvents() {
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &previous_actions_[i], nullptr);
+  }
+  active_events = nullptr;
+  for (const int fd : wake_) {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+}
+
+TerminalEvents::Pending TerminalEvents::Take() {
+  Pending pending;
+  // Cleared before the pipe is drained: an event that comes meanwhile
+  // leaves its flag and byte for the next call.
+  if (continued_ != 0) {
+    continued_ = 0;
+    pending.continued = true;
+  }
+  if (resized_ != 0) {
+    resized_ = 0;
+    pending.resized = true;
+  }
+  char bytes[64];
+  while (wake_[0] >= 0 && read(wake_[0], bytes, sizeof bytes) > 0) {
+  }
+  return pending;
+}
+
+void TerminalEvents::Handle(int signal_number) noexcept {
+  if (signal_number == SIGTSTP) {
+    StopHere();
+    // Noted also when the kernel dropped the stop (a process group without a
+    // shell to continue it): the terminal was given back either way.
+    continued_ = 1;
+  } else if (signal_number == SIGCONT) {
+    continued_ = 1;
+  } else {
+    resized_ = 1;
+  }
+  Wake();
+}
+
+void TerminalEvents::StopHere() noexcept {
+  guard_.Restore();
+  // The stop itself is the signal's default action, taken here with the
+  // signal unblocked; execution goes on below once the process is continued.
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void TerminalEvents::Wake() noexcept {
+  if (wake_[1] >= 0) {
+    const char byte = 0;
+    // A full pipe already wakes the reader.
+    static_cast<void>(write(wake_[1], &byte, 1));
+  }
+}
+
+}  // namespace zembrax

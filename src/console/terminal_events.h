@@ -1,0 +1,52 @@
+// Job control and resizes while the terminal is taken over: a stop
+// (SIGTSTP) gives the terminal back through the guard, then stops; a
+// continue (SIGCONT) or a new size (SIGWINCH) is noted, and the run's own
+// flow takes it up, woken from its key wait through wake_fd(). The handlers
+// only write bytes and set flags.
+#pragma once
+
+#include <array>
+#include <csignal>
+
+namespace zembrax {
+
+class TerminalGuard;
+
+class TerminalEvents {
+ public:
+  // Installs the handlers; only one at a time.
+  explicit TerminalEvents(TerminalGuard& guard);
+  // Puts back the handlers that were there before.
+  ~TerminalEvents();
+  TerminalEvents(const TerminalEvents&) = delete;
+  TerminalEvents& operator=(const TerminalEvents&) = delete;
+
+  struct Pending {
+    bool continued = false;  // the terminal was, or may have been, given back meanwhile
+    bool resized = false;
+  };
+
+  // Readable while an event waits to be taken.
+  int wake_fd() const { return wake_[0]; }
+  // True when an event waits; cheap.
+  bool Waiting() const { return continued_ != 0 || resized_ != 0; }
+  // The events since the last call, which are then cleared.
+  Pending Take();
+
+  // What a handler does for the signal; async-signal-safe.
+  void Handle(int signal_number) noexcept;
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+
+  void StopHere() noexcept;
+  void Wake() noexcept;
+
+  TerminalGuard& guard_;
+  std::array<int, 2> wake_{-1, -1};
+  volatile std::sig_atomic_t continued_ = 0;
+  volatile std::sig_atomic_t resized_ = 0;
+  std::array<struct sigaction, kSignals.size()> previous_actions_{};
+};
+
+}  // namespace zembrax
