@@ -1,0 +1,245 @@
+// A run stopped and continued by an interactive shell with job control: the
+// stop hands the terminal back as the run found it, the continue takes it
+// again, and the run goes on as if nothing happened.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "example_program.h"
+#include "support/child.h"
+#include "support/run_screens.h"
+#include "support/temp_dir.h"
+#include "support/test_name.h"
+#include "support/tmux.h"
+
+namespace zembrax::testing {
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// Large enough that the conversion is still going when the stop comes.
+constexpr std::size_t kLargeInputSize = 10 * 1024 * 1024;
+
+bool HoldsLine(const ScreenLines& lines, const std::string& text) {
+  for (const auto& line : lines) {
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The process state letter from /proc ('T' when stopped), or ' ' once gone.
+char ProcessState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(") ");
+  return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];
+}
+
+bool WaitForState(int pid, char state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ProcessState(pid) != state) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return true;
+}
+
+// An interactive shell with job control in an 80x25 tmux pane.
+class ShellPane {
+ public:
+  explicit ShellPane(const TempDir& dir)
+      : dir_(dir), tmux_(80, 25, dir.path(), "env PS1='$ ' sh -i") {
+    EXPECT_TRUE(tmux_.WaitFor([](const ScreenLines& lines) {
+      return !lines.empty() && !lines[0].empty();
+    })) << "no shell prompt";
+  }
+
+  void Type(const std::string& line) const {
+    tmux_.SendText(line);
+    tmux_.SendKeys({"Enter"});
+  }
+
+  // Starts the converter as a job of the shell with the arguments; its pid.
+  int StartJob(const std::string& arguments) const {
+    Type("sh -c 'echo $$ > pid; exec " + std::string(ZEMBRAX_BINARY) + " " + arguments + "'");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!dir_.Exists("pid") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return dir_.Exists("pid") ? std::stoi(dir_.Read("pid")) : 0;
+  }
+
+  // The pane terminal's modes as `stty -g` gives them.
+  std::string Modes() const {
+    const std::string tty = tmux_.Tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
+    return RunProgram("/bin/sh", {"-c", "stty -g < " + tty}, dir_.path()).output;
+  }
+
+  ScreenLines WaitForLine(const std::string& text) const {
+    ScreenLines last;
+    EXPECT_TRUE(tmux_.WaitFor([&](const ScreenLines& lines) {
+      last = lines;
+      return HoldsLine(lines, text);
+    })) << "never showed \""
+        << text << "\":\n"
+        << Show(last);
+    return last;
+  }
+
+  // True once the shell's job list says the job stopped to use the terminal.
+  bool StoppedForTheTerminal() const {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Type("jobs");
+      if (tmux_.WaitFor([](const ScreenLines& lines) { return HoldsLine(lines, "tty output"); },
+                        std::chrono::seconds(1))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const TmuxSession& tmux() const { return tmux_; }
+
+ private:
+  const TempDir& dir_;
+  TmuxSession tmux_;
+};
+
+// The terminal's state as the shell has it; what a stop must give back.
+struct HandedBack {
+  std::string modes;
+  bool autowrap;
+  bool cursor_visible;
+  int scroll_upper, scroll_lower;
+};
+
+HandedBack StateOf(const ShellPane& pane) {
+  const PaneState state = pane.tmux().State();
+  return {pane.Modes(), state.autowrap, state.cursor_visible, state.scroll_upper,
+          state.scroll_lower};
+}
+
+void ExpectHandedBack(const HandedBack& before, const ShellPane& pane) {
+  const HandedBack now = StateOf(pane);
+  EXPECT_EQ(before.modes, now.modes) << "stty -g";
+  EXPECT_EQ(before.autowrap, now.autowrap);
+  EXPECT_EQ(before.cursor_visible, now.cursor_visible);
+  EXPECT_EQ(before.scroll_upper, now.scroll_upper);
+  EXPECT_EQ(before.scroll_lower, now.scroll_lower);
+}
+
+// The pane shows exactly these lines, in this order, and nothing else.
+bool ShowsOnly(const ScreenLines& screen, const std::vector<std::string>& lines) {
+  std::vector<std::string> shown;
+  for (const auto& line : screen) {
+    if (!line.empty()) {
+      shown.push_back(line);
+    }
+  }
+  return shown == lines;
+}
+
+const std::vector<std::string> kBanner = {
+    "ZEMBRAX Converter, Version 2.1",
+    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive."};
+
+struct StopCase {
+  const char* situation;
+  bool background_first;  // `bg` before `fg`: the run must wait, the terminal untouched
+};
+
+class StopAtThePrompt : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const ShellPane pane(dir);
+  const HandedBack before = StateOf(pane);
+  const int pid = pane.StartJob("");
+  ASSERT_NE(0, pid);
+  pane.WaitForLine(".COM file:");
+  pane.tmux().SendText("pr");
+  pane.WaitForLine(".COM file:pr");
+
+  kill(pid, SIGTSTP);
+  pane.WaitForLine("Stopped");
+  EXPECT_TRUE(WaitForState(pid, 'T'));
+  ExpectHandedBack(before, pane);
+
+  if (GetParam().background_first) {
+    pane.Type("bg");
+    // Continued in the background, it stops again before it touches the terminal.
+    EXPECT_TRUE(pane.StoppedForTheTerminal());
+    ExpectHandedBack(before, pane);
+  }
+  pane.Type("fg");
+  ScreenLines screen;
+  EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
+    screen = lines;
+    return ShowsOnly(lines, {kBanner[0], kBanner[1], ".COM file:pr"});
+  })) << "not drawn anew:\n"
+      << Show(screen);
+  const PaneState running = pane.tmux().State();
+  EXPECT_FALSE(running.autowrap);
+  EXPECT_EQ(12, running.cursor_x);
+
+  pane.tmux().SendText("og");
+  pane.tmux().SendKeys({"Enter"});
+  pane.WaitForLine(".BAS file[PROG.BAS]:");
+  pane.tmux().SendKeys({"Enter"});
+  pane.WaitForLine("data transfer correct terminated (32).");
+  EXPECT_TRUE(WaitForState(pid, ' '));
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+  ExpectHandedBack(before, pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, StopAtThePrompt,
+                         ::testing::Values(StopCase{"stop then fg", false},
+                                           StopCase{"stop then bg then fg", true}),
+                         [](const auto& info) { return TestName(info.param.situation); });
+
+TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfterFg) {
+  TempDir dir;
+  const std::string input = RandomBytes(kLargeInputSize, 9);
+  dir.Write("BIG.COM", input);
+  const ShellPane pane(dir);
+  const HandedBack before = StateOf(pane);
+  const int pid = pane.StartJob("big out.bas");
+  ASSERT_NE(0, pid);
+  pane.WaitForLine("translating in file OUT.BAS...");
+  EXPECT_FALSE(pane.tmux().State().cursor_visible);
+
+  kill(pid, SIGTSTP);
+  pane.WaitForLine("Stopped");
+  ASSERT_TRUE(WaitForState(pid, 'T'));
+  ASSERT_LT(dir.Read("OUT.BAS").size(), DataLinesOf(input).size())
+      << "the conversion had ended before the stop: the input is too small for this machine";
+  ExpectHandedBack(before, pane);
+
+  pane.Type("fg");
+  const std::string report =
+      "data transfer correct terminated (" + std::to_string(kLargeInputSize) + ").";
+  ScreenLines screen;
+  EXPECT_TRUE(pane.tmux().WaitFor(
+      [&](const ScreenLines& lines) {
+        screen = lines;
+        return ShowsOnly(lines,
+                         {kBanner[0], kBanner[1], "translating in file OUT.BAS...", report, "$"});
+      },
+      std::chrono::seconds(60)))
+      << Show(screen);
+  EXPECT_TRUE(WaitForState(pid, ' '));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == DataLinesOf(input)) << "the DATA lines differ";
+  ExpectHandedBack(before, pane);
+}
+
+}  // namespace
+}  // namespace zembrax::testing
