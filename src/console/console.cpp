@@ -62,27 +62,31 @@ int Console::CursorColumn() const { return model_.CursorColumn(); }
 void Console::PlaceCursor(std::optional<int> row, std::optional<int> column,
                           std::optional<int> visibility, std::optional<int> start_line,
                           std::optional<int> stop_line) {
-  Operate([&] {
-    if (mirror_ == nullptr || mirror_->FollowsPlacement()) {
-      model_.PlaceCursor(row, column, visibility, start_line, stop_line);
-    } else {
-      model_.CheckPlacement(row, column, visibility, start_line, stop_line);
-      model_.SetCursorLook(visibility, start_line, stop_line);
-    }
-  });
+  Operate([&] { model_.PlaceCursor(row, column, visibility, start_line, stop_line); });
 }
 
 void Console::SetTextWindow(int top, int bottom) {
-  // A stream has no window: there the call does nothing and cannot fail.
-  Operate([&] {
-    if (mirror_ == nullptr || mirror_->FollowsPlacement()) {
-      model_.SetTextWindow(top, bottom);
-    }
-  });
+  Operate([&] { model_.SetTextWindow(top, bottom); });
 }
 
-std::string Console::PollKey() { return keys_.PollKey(); }
+std::string Console::PollKey() {
+  if (mirror_ != nullptr) {
+    mirror_->BeforeKey(model_);
+  }
+  return keys_.PollKey();
+}
 
-void Console::WaitForKey() { keys_.WaitForKey(); }
+void Console::WaitForKey() {
+  if (mirror_ != nullptr) {
+    mirror_->BeforeKey(model_);
+  }
+  keys_.WaitForKey();
+}
+
+void Console::Close() {
+  if (mirror_ != nullptr) {
+    mirror_->Close(model_);
+  }
+}
 
 }  // namespace zembrax

@@ -62,8 +62,10 @@ class GuardedMirror : public ScreenMirror {
  public:
   GuardedMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalUpkeep& upkeep)
       : mirror_(mirror), guard_(guard), upkeep_(upkeep) {}
-  void Character(std::uint8_t byte) override { mirror_.Character(byte); }
-  void LineEnd() override { mirror_.LineEnd(); }
+  void Printed(const ScreenModel& model, int row, int column) override {
+    mirror_.Printed(model, row, column);
+  }
+  void LineEnd(const ScreenModel& model) override { mirror_.LineEnd(model); }
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
     upkeep_.TakeUp();
     mirror_.BeforeScroll(model, top, bottom);
@@ -73,7 +75,16 @@ class GuardedMirror : public ScreenMirror {
     mirror_.Show(model);
     guard_.SetFarewell(mirror_.Farewell(model));
   }
-  bool FollowsPlacement() const override { return true; }
+  void BeforeKey(const ScreenModel& model) override {
+    upkeep_.TakeUp();
+    mirror_.BeforeKey(model);
+    guard_.SetFarewell(mirror_.Farewell(model));
+  }
+  void Close(const ScreenModel& model) override {
+    upkeep_.TakeUp();
+    mirror_.Close(model);
+    guard_.SetFarewell(mirror_.Farewell(model));
+  }
 
  private:
   TerminalMirror& mirror_;
@@ -183,9 +194,10 @@ HostConsole::Parts::Parts(bool utf8) : utf8(utf8) {
 HostConsole::HostConsole(HostEncoding encoding)
     : parts_(std::make_unique<Parts>(encoding == HostEncoding::kUtf8)) {}
 
-// The terminal is given back before the handlers go, so a stop meanwhile
-// finds it given back already.
+// What the output side holds is written first; the terminal is given back
+// before the handlers go, so a stop meanwhile finds it given back already.
 HostConsole::~HostConsole() {
+  parts_->console->Close();
   if (parts_->guard) {
     parts_->guard->Restore();
   }

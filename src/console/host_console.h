@@ -16,7 +16,8 @@ class HostConsole {
   // Built once in main(), before anything is printed; the encoding says
   // whether the terminal shows and sends UTF-8.
   explicit HostConsole(HostEncoding encoding);
-  // Gives the terminal back: modes, scroll region, autowrap, cursor.
+  // Writes what the output side still holds, then gives the terminal back:
+  // modes, scroll region, autowrap, cursor.
   ~HostConsole();
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;

@@ -1,8 +1,7 @@
-// What an output side sees of the screen model: the bytes and line ends as
-// they are made, each scroll before it happens, and the end of an operation.
+// What an output side sees of the screen model: each byte and line end as it
+// is made, each scroll before it happens, the end of every operation, and
+// the moments when what was done must be seen.
 #pragma once
-
-#include <cstdint>
 
 namespace zembrax {
 
@@ -11,17 +10,19 @@ class ScreenModel;
 class ScreenMirror {
  public:
   virtual ~ScreenMirror() = default;
-  // A byte has been written at the cursor.
-  virtual void Character(std::uint8_t byte) = 0;
-  // A line end is made (also the one a pending wrap makes).
-  virtual void LineEnd() = 0;
+  // A byte has been written into the cell at row, column.
+  virtual void Printed(const ScreenModel& model, int row, int column) = 0;
+  // A line end is about to leave the cursor's row (also the one a pending
+  // wrap makes); the model still shows the cursor there.
+  virtual void LineEnd(const ScreenModel& model) = 0;
   // Rows top..bottom are about to move up by one; the model still shows them.
   virtual void BeforeScroll(const ScreenModel& model, int top, int bottom) = 0;
-  // A console operation has finished: show the model as it now stands.
+  // A console operation has finished.
   virtual void Show(const ScreenModel& model) = 0;
-  // False for an output that only follows the printed bytes: placing the
-  // cursor and setting the window then leave the model's position alone.
-  virtual bool FollowsPlacement() const = 0;
+  // The program is about to wait for a key: all it did so far must be seen.
+  virtual void BeforeKey(const ScreenModel& model) = 0;
+  // The run is over: nothing may stay held back.
+  virtual void Close(const ScreenModel& model) = 0;
 };
 
 }  // namespace zembrax

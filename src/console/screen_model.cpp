@@ -58,10 +58,10 @@ void ScreenModel::Put(std::uint8_t byte) {
     LineEnd();
   }
   cells_[row_ - 1][column_ - 1] = byte;
-  ++column_;
   if (mirror_ != nullptr) {
-    mirror_->Character(byte);
+    mirror_->Printed(*this, row_, column_);
   }
+  ++column_;
 }
 
 std::pair<int, bool> ScreenModel::RowAfterLineEnd() const {
@@ -76,7 +76,7 @@ std::pair<int, bool> ScreenModel::RowAfterLineEnd() const {
 
 void ScreenModel::LineEnd() {
   if (mirror_ != nullptr) {
-    mirror_->LineEnd();
+    mirror_->LineEnd(*this);
   }
   const auto [row, scrolls] = RowAfterLineEnd();
   if (scrolls) {
@@ -134,12 +134,6 @@ void ScreenModel::PlaceCursor(std::optional<int> row, std::optional<int> column,
   if (column) {
     column_ = *column;
   }
-  SetCursorLook(visibility, start_line, stop_line);
-}
-
-void ScreenModel::SetCursorLook(std::optional<int> visibility, std::optional<int> start_line,
-                                std::optional<int> stop_line) {
-  CheckPlacement(std::nullopt, std::nullopt, visibility, start_line, stop_line);
   if (visibility) {
     visible_ = *visibility == 1;
   }
@@ -148,14 +142,10 @@ void ScreenModel::SetCursorLook(std::optional<int> visibility, std::optional<int
   }
 }
 
-void ScreenModel::CheckTextWindow(int top, int bottom) const {
+void ScreenModel::SetTextWindow(int top, int bottom) {
   if (top < 1 || top > bottom || bottom > last_row_) {
     Refuse();
   }
-}
-
-void ScreenModel::SetTextWindow(int top, int bottom) {
-  CheckTextWindow(top, bottom);
   window_top_ = top;
   window_bottom_ = bottom;
   row_ = top;

@@ -36,19 +36,12 @@ class ScreenModel {
   void Print(const std::string& text);
   // Column 1 of the next row, scrolling the text window at its bottom.
   void LineEnd();
-  // Fails with 5, changing nothing, on arguments the console refuses.
-  void CheckPlacement(std::optional<int> row, std::optional<int> column,
-                      std::optional<int> visibility, std::optional<int> start_line,
-                      std::optional<int> stop_line) const;
-  // As CheckPlacement, then moves the cursor and sets visibility and shape.
+  // Moves the cursor and sets visibility and shape; omitted values keep
+  // theirs. Fails with 5, changing nothing, on arguments the console refuses.
   void PlaceCursor(std::optional<int> row, std::optional<int> column, std::optional<int> visibility,
                    std::optional<int> start_line, std::optional<int> stop_line);
-  // Sets visibility and shape only; the position stays.
-  void SetCursorLook(std::optional<int> visibility, std::optional<int> start_line,
-                     std::optional<int> stop_line);
-  // Fails with 5 on a window the screen cannot hold.
-  void CheckTextWindow(int top, int bottom) const;
-  // As CheckTextWindow, then sets it and puts the cursor at column 1 of its top row.
+  // Sets the window and puts the cursor at column 1 of its top row. Fails
+  // with 5, changing nothing, on a window the screen cannot hold.
   void SetTextWindow(int top, int bottom);
 
   // The byte in a cell, row 1-25 and column 1-80.
@@ -73,6 +66,9 @@ class ScreenModel {
   int last_row() const { return last_row_; }
 
  private:
+  void CheckPlacement(std::optional<int> row, std::optional<int> column,
+                      std::optional<int> visibility, std::optional<int> start_line,
+                      std::optional<int> stop_line) const;
   void Put(std::uint8_t byte);
   // Moves rows top+1..bottom up by one and blanks the bottom row.
   void Scroll(int top, int bottom);

@@ -222,13 +222,14 @@ TEST(ScreenModel, StartOnRow25MovesToRow24AndScrollsAtTheFirstOperation) {
 
 TEST(ScreenModel, StartUpScrollMovesTheWholeScreen) {
   struct Probe : ScreenMirror {
-    void Character(std::uint8_t) override {}
-    void LineEnd() override {}
+    void Printed(const ScreenModel&, int, int) override {}
+    void LineEnd(const ScreenModel&) override {}
     void BeforeScroll(const ScreenModel&, int top, int bottom) override {
       scrolls.emplace_back(top, bottom);
     }
     void Show(const ScreenModel&) override {}
-    bool FollowsPlacement() const override { return true; }
+    void BeforeKey(const ScreenModel&) override {}
+    void Close(const ScreenModel&) override {}
     std::vector<std::pair<int, int>> scrolls;
   } probe;
   ScreenModel model({.row = 25, .column = 1}, &probe);

@@ -1,17 +1,88 @@
 #include "console/stream_mirror.h"
 
+#include <algorithm>
+#include <string>
+
+#include "console/screen_model.h"
+
 namespace zembrax {
 
-void StreamMirror::Character(std::uint8_t byte) { pending_ += static_cast<char>(byte); }
-
-void StreamMirror::LineEnd() { pending_ += "\r\n"; }
-
-void StreamMirror::Show(const ScreenModel& /*model*/) {
-  if (pending_.empty()) {
+void StreamMirror::Follow(const ScreenModel& model, int row) {
+  if (current_ && current_->row == row) {
     return;
   }
-  sink_.Write(pending_);
-  pending_.clear();
+  if (current_) {
+    // Placed on another row: the one it leaves is done, unless nothing was printed there.
+    if (current_->printed_to > 0) {
+      WriteLeftRow(model);
+      Write(model, *current_, true);
+    }
+    if (left_ && left_->row == row) {
+      // Back on the row the line end left: the redraw's line end made no line.
+      current_ = left_;
+      current_->scrolled = false;
+      left_.reset();
+      return;
+    }
+    WriteLeftRow(model);
+  }
+  current_ = HeldRow{.row = row};
+}
+
+void StreamMirror::Printed(const ScreenModel& model, int row, int column) {
+  Follow(model, row);
+  WriteLeftRow(model);
+  current_->printed_to = std::max(current_->printed_to, column);
+}
+
+void StreamMirror::LineEnd(const ScreenModel& model) {
+  Follow(model, model.ShownRow());
+  WriteLeftRow(model);
+  left_ = current_;
+  current_.reset();
+}
+
+void StreamMirror::BeforeScroll(const ScreenModel& model, int top, int bottom) {
+  if (!left_ || left_->row < top || left_->row > bottom) {
+    return;
+  }
+  if (left_->row == top) {
+    WriteLeftRow(model);  // it leaves the screen now
+  } else {
+    --left_->row;
+    left_->scrolled = true;
+  }
+}
+
+void StreamMirror::Show(const ScreenModel& model) {
+  Follow(model, model.ShownRow());
+  if (left_ && !left_->scrolled && !model.cursor_visible()) {
+    WriteLeftRow(model);
+  }
+}
+
+void StreamMirror::Close(const ScreenModel& model) {
+  Follow(model, model.ShownRow());
+  WriteLeftRow(model);
+  if (current_->printed_to > 0) {
+    Write(model, *current_, false);
+  }
+  current_.reset();
+}
+
+void StreamMirror::WriteLeftRow(const ScreenModel& model) {
+  if (left_) {
+    Write(model, *left_, true);
+    left_.reset();
+  }
+}
+
+void StreamMirror::Write(const ScreenModel& model, const HeldRow& held, bool line_end) {
+  std::string text = model.Row(held.row).substr(0, static_cast<std::size_t>(held.printed_to));
+  if (line_end) {
+    text += "\r\n";
+  }
+  sink_.Write(text);
 }
 
 }  // namespace zembrax

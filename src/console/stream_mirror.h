@@ -1,8 +1,9 @@
-// The output side for a standard output that is no terminal: the printed
-// bytes with CR LF line ends, and nothing for placing or the window.
+// The output side for a standard output that is no terminal: a transcript of
+// the screen, each row written once, as it stands when the cursor leaves it,
+// with CR LF line ends and no escape sequence.
 #pragma once
 
-#include <string>
+#include <optional>
 
 #include "console/byte_sink.h"
 #include "console/screen_mirror.h"
@@ -13,16 +14,38 @@ class StreamMirror : public ScreenMirror {
  public:
   explicit StreamMirror(ByteSink& sink) : sink_(sink) {}
 
-  void Character(std::uint8_t byte) override;
-  void LineEnd() override;
-  void BeforeScroll(const ScreenModel&, int, int) override {}
-  // Writes what the operation printed.
+  void Printed(const ScreenModel& model, int row, int column) override;
+  void LineEnd(const ScreenModel& model) override;
+  void BeforeScroll(const ScreenModel& model, int top, int bottom) override;
+  // Writes the row a line end left, unless the cursor may still return to it.
   void Show(const ScreenModel& model) override;
-  bool FollowsPlacement() const override { return false; }
+  void BeforeKey(const ScreenModel&) override {}
+  // Writes the rows still held: one left by a line end, and the cursor's
+  // row when anything was printed on it.
+  void Close(const ScreenModel& model) override;
 
  private:
+  // A row and the last column printed on it (0: none).
+  struct HeldRow {
+    int row = 0;
+    int printed_to = 0;
+    bool scrolled = false;  // moved up by a scroll since the cursor left it
+  };
+
+  // Notes that the cursor stands on row, writing what that settles.
+  void Follow(const ScreenModel& model, int row);
+  // Writes the row left by a line end, if one waits.
+  void WriteLeftRow(const ScreenModel& model);
+  void Write(const ScreenModel& model, const HeldRow& held, bool line_end);
+
   ByteSink& sink_;
-  std::string pending_;
+  // The cursor's row; none right after a line end, until its new row is seen.
+  std::optional<HeldRow> current_;
+  // The row a line end left, while the cursor may still return to it: a line
+  // editor's redraw ends with a line end and goes back while the cursor is
+  // shown, and a prompt on the bottom row is moved up by a line end and then
+  // answered there. It is written once the cursor goes on elsewhere.
+  std::optional<HeldRow> left_;
 };
 
 }  // namespace zembrax

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "channels/failure.h"
 #include "console/console.h"
@@ -27,6 +29,8 @@ TEST_F(StreamConsoleTest, RunLikeOutputIsByteForByteWithCrLf) {
   console.PrintText("ecode:");
   console.PrintNumber(53);
   console.PrintText("a\xb0z");
+  EXPECT_EQ("banner\r\n\r\necode: 53 \r\n", sink.text()) << "the cursor's row is still open";
+  console.Close();
   EXPECT_EQ("banner\r\n\r\necode: 53 \r\na\xb0z", sink.text());
 }
 
@@ -43,14 +47,125 @@ TEST_F(StreamConsoleTest, ColumnsAreCountedOnTheOutput) {
   EXPECT_EQ(std::string::npos, sink.text().find('\x1b'));
 }
 
-TEST_F(StreamConsoleTest, PlacingAndTheWindowEmitNothingAndMoveNothing) {
-  console.PrintText("abc");
-  console.SetTextWindow(1, 99);
-  console.PlaceCursor(10, 70, 1, 11, 12);
-  EXPECT_EQ(4, console.CursorColumn());
-  console.PrintText(std::string(77, 'x'));
-  EXPECT_EQ("abc" + std::string(77, 'x'), sink.text());
-  EXPECT_THROW(console.PlaceCursor(0, 1), Failure) << "placement values are still checked";
+// Each row once, as it stands when the cursor leaves it: at a line end, a
+// scroll or a placement on another row, and at the end the cursor's row.
+TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> operations;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"a placement within the row writes nothing",
+       [](Console& c) {
+         c.PrintText("abcdef");
+         c.PlaceCursor(1, 3);
+         c.PrintText("X");
+       },
+       "abXdef"},
+      {"a placement on another row ends the row",
+       [](Console& c) {
+         c.PrintText("abc");
+         c.PlaceCursor(5, 10);
+         c.PrintText("x");
+       },
+       "abc\r\n" + std::string(9, ' ') + "x"},
+      {"a row left by a placement with nothing printed makes no line",
+       [](Console& c) {
+         c.PlaceCursor(5, 1);
+         c.PlaceCursor(7, 1);
+         c.PrintText("z");
+       },
+       "z"},
+      {"a row left by a line end with nothing printed is an empty line",
+       [](Console& c) {
+         c.PrintLine("");
+         c.PrintText("z");
+       },
+       "\r\nz"},
+      {"printed blanks count, cells only passed over do not",
+       [](Console& c) {
+         c.PrintText("ab ");
+         c.PlaceCursor(1, 20);
+       },
+       "ab "},
+      {"a row taken up again is written from what is printed on it now",
+       [](Console& c) {
+         c.PrintLine("abc");
+         c.PlaceCursor(1, 1);
+         c.PrintText("X");
+       },
+       "abc\r\nX"},
+      {"an editor's redraws, a line end and back each time, make one line",
+       [](Console& c) {
+         c.PrintText("name:");
+         c.PlaceCursor(1, 6, 1, 11, 12);
+         c.PrintLine("ab");
+         c.PlaceCursor(1, 8);
+         c.PlaceCursor(1, 6);
+         c.PrintLine("a ");
+         c.PlaceCursor(1, 7);
+         c.PlaceCursor(1, 7, 0);
+         c.PrintLine("");
+         c.PrintText("next");
+       },
+       "name:a \r\nnext"},
+      {"a line end at the window's bottom scrolls, each row once",
+       [](Console& c) {
+         c.SetTextWindow(1, 2);
+         c.PrintLine("one");
+         c.PrintLine("two");
+         c.PrintLine("three");
+       },
+       "one\r\ntwo\r\nthree\r\n"},
+      {"a prompt moved up by a scroll and answered there is one line",
+       [](Console& c) {
+         c.SetTextWindow(1, 25);
+         c.PlaceCursor(25, 1);
+         c.PrintText("name:");
+         c.PrintLine("");
+         c.PlaceCursor(24, 6, 1, 11, 12);
+         c.PrintLine("x");
+         c.PlaceCursor(24, 7);
+         c.PlaceCursor(24, 7, 0);
+         c.PrintLine("");
+       },
+       "name:x\r\n"},
+      {"a row that scrolls out of a one-row window is written at once",
+       [](Console& c) {
+         c.PlaceCursor(1, 1, 1);
+         c.SetTextWindow(1, 1);
+         c.PrintLine("a");
+         c.PrintText("b");
+       },
+       "a\r\nb"},
+      {"the wrap after column 80 ends the row",
+       [](Console& c) { c.PrintText(std::string(81, 'x')); }, std::string(80, 'x') + "\r\nx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedKeys keys{};
+    StringSink sink;
+    StreamMirror mirror(sink);
+    Console console(keys, &mirror);
+    c.operations(console);
+    console.Close();
+    EXPECT_EQ(c.output, sink.text());
+    console.Close();
+    EXPECT_EQ(c.output, sink.text()) << "a second close writes nothing";
+  }
+}
+
+TEST_F(StreamConsoleTest, RowsLeftByALineEndAreWrittenWhenTheOperationEnds) {
+  // So a run that is killed during the conversion has shown its progress line.
+  console.PrintLine("translating");
+  console.PrintLine("");
+  EXPECT_EQ("translating\r\n\r\n", sink.text());
+}
+
+TEST_F(StreamConsoleTest, PlacementValuesAreStillChecked) {
+  EXPECT_THROW(console.PlaceCursor(0, 1), Failure);
+  EXPECT_THROW(console.SetTextWindow(1, 26), Failure);
 }
 
 }  // namespace

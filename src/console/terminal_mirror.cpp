@@ -134,6 +134,25 @@ void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom)
 }
 
 void TerminalMirror::Show(const ScreenModel& model) {
+  // A shown cursor would be seen on its way through an editor's redraw (a
+  // line end, then back to the field): such operations are drawn together
+  // when the program next waits for a key. A hidden cursor's path is not
+  // seen, and drawing at once keeps a progress line in view while the run works.
+  if (model.cursor_visible()) {
+    held_ = true;
+    return;
+  }
+  Draw(model);
+}
+
+void TerminalMirror::BeforeKey(const ScreenModel& model) {
+  if (held_) {
+    Draw(model);
+  }
+}
+
+void TerminalMirror::Draw(const ScreenModel& model) {
+  held_ = false;
   DrawCells(model);
   if (const auto shape = model.cursor_shape(); shape && layout_.cursor_style) {
     const int style = CursorStyle(shape->first, shape->second);
@@ -198,7 +217,7 @@ void TerminalMirror::DrawAnew(const ScreenModel& model, const TerminalLayout& la
   }
   style_.reset();
   cursor_shown_ = !model.cursor_visible();
-  Show(model);
+  Draw(model);
 }
 
 }  // namespace zembrax

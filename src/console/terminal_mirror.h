@@ -36,12 +36,15 @@ class TerminalMirror : public ScreenMirror {
   // Turns the terminal's autowrap off at once.
   TerminalMirror(ByteSink& sink, const TerminalLayout& layout);
 
-  void Character(std::uint8_t) override {}
-  void LineEnd() override {}
+  void Printed(const ScreenModel&, int, int) override {}
+  void LineEnd(const ScreenModel&) override {}
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override;
-  // Draws what changed, then the cursor, in one write.
+  // With the cursor hidden, draws what changed, then the cursor, in one
+  // write; with it shown, holds that back until the program waits for a key.
   void Show(const ScreenModel& model) override;
-  bool FollowsPlacement() const override { return true; }
+  // Draws what is held back.
+  void BeforeKey(const ScreenModel& model) override;
+  void Close(const ScreenModel& model) override { BeforeKey(model); }
 
   // What gives the terminal back: scroll region, autowrap, a shown cursor of
   // its own shape, at column 1 of the row below the output.
@@ -57,6 +60,7 @@ class TerminalMirror : public ScreenMirror {
   const TerminalLayout& layout() const { return layout_; }
 
  private:
+  void Draw(const ScreenModel& model);
   void DrawCells(const ScreenModel& model);
   void AppendGlyph(std::uint8_t byte);
   void MoveTo(int terminal_row, int column);
@@ -71,6 +75,7 @@ class TerminalMirror : public ScreenMirror {
   // What the terminal shows, to draw only the difference.
   std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown_{};
   bool cursor_shown_ = true;
+  bool held_ = false;         // operations done but not drawn yet
   std::optional<int> style_;  // none: the terminal's own shape
 };
 

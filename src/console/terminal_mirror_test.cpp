@@ -115,6 +115,8 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
       console.PrintLine(all_bytes.substr(i, 10));  // scrolls
     }
     console.PlaceCursor(3, 4, 1, 11, 12);
+    EXPECT_EQ(1 + 32, sink.writes) << "a shown cursor waits for a key or the end";
+    console.Close();
     EXPECT_EQ(1 + 33, sink.writes);
     for (const char c : WithoutSequences(sink.text)) {
       const auto byte = static_cast<unsigned char>(c);
@@ -215,11 +217,11 @@ TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
     SCOPED_TRACE(own_style ? "style told" : "style unknown");
     FakeTerminal terminal(25, 80);
     TerminalSink sink(terminal);
-    TerminalMirror mirror(sink,
-                          {.block_top = 1, .columns = 80, .cursor_style = own_style});
+    TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .cursor_style = own_style});
     ScriptedKeys keys{};
     Console console(keys, &mirror);
     console.PlaceCursor(3, 4, 1, 11, 12);
+    mirror.BeforeKey(console.model());  // a shown cursor is drawn when a key is awaited
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
     // Taken again after a stop: the shape is set again.
     terminal.Feed(mirror.Farewell(console.model()));

@@ -38,11 +38,12 @@ const std::string kAltXKey = ScanKey(kAltX);
 // Counts finished console operations, so a test can tell which keys redrew.
 class CountingMirror : public ScreenMirror {
  public:
-  void Character(std::uint8_t /*byte*/) override {}
-  void LineEnd() override {}
+  void Printed(const ScreenModel& /*model*/, int /*row*/, int /*column*/) override {}
+  void LineEnd(const ScreenModel& /*model*/) override {}
   void BeforeScroll(const ScreenModel& /*model*/, int /*top*/, int /*bottom*/) override {}
   void Show(const ScreenModel& /*model*/) override { ++shows; }
-  bool FollowsPlacement() const override { return true; }
+  void BeforeKey(const ScreenModel& /*model*/) override {}
+  void Close(const ScreenModel& /*model*/) override {}
 
   int shows = 0;
 };

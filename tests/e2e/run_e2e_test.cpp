@@ -69,7 +69,6 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.situation; }
 
 void WriteProg(const TempDir& dir) { dir.Write("PROG.COM", kProg25); }
 
-// A one-letter name keeps the prompt's echo to one line.
 void WriteP(const TempDir& dir) { dir.Write("P.COM", kProg25); }
 
 std::string ConvertedProg(const std::string& output_name) {
@@ -281,7 +280,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      0,
-     [](auto&) { return ".COM file:p\r\n\r\n.BAS file[P.BAS]:\r\n" + ConvertedProg("P.BAS"); },
+     [](auto&) { return ".COM file:p\r\n.BAS file[P.BAS]:\r\n" + ConvertedProg("P.BAS"); },
      [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("P.BAS")); },
      {},
      "p\r\r"},
@@ -297,7 +296,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:x\r\n\r\n.COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM file:x\r\n.COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "x\r"},
@@ -311,7 +310,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:p\r\n\r\n.BAS file[P.BAS]:"); },
+     [](auto&) { return std::string(".COM file:p\r\n.BAS file[P.BAS]:"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "p\r"},

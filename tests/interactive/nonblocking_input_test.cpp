@@ -125,10 +125,11 @@ TEST(NonBlockingInput, KeysThatComeLaterAnswerBothPrompts) {
   dir.Write("PROG.COM", ExampleProgram());
   NonBlockingInputRun run(dir);
 
-  ASSERT_TRUE(run.ReadUntil(".COM file:")) << run.output();
+  // A prompt's row is written once it is answered: wait for the lines before it.
+  ASSERT_TRUE(run.ReadUntil("alive.\r\n\r\n")) << run.output();
   run.WaitUntilIdle();
   run.Type("prog\r");
-  ASSERT_TRUE(run.ReadUntil(".BAS file[PROG.BAS]:")) << run.output();
+  ASSERT_TRUE(run.ReadUntil(".COM file:prog\r\n")) << run.output();
   run.WaitUntilIdle();
   run.Type("\r");
 

@@ -63,8 +63,7 @@ class Prompts {
     return last;
   }
 
-  // Waits until the visible cursor stands at x, y (0-based, as tmux counts):
-  // a redraw places the cursor in a write of its own, after the row's text.
+  // Waits until the visible cursor stands at x, y (0-based, as tmux counts).
   void ExpectCursor(int x, int y) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     PaneState state = tmux_.State();

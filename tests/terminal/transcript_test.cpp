@@ -1,0 +1,113 @@
+// Whole runs drawn on the stream side with keys from a script: the output
+// reads as a transcript, each row once, as it stood when the cursor left it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "channels/channels.h"
+#include "console/console.h"
+#include "console/scan_codes.h"
+#include "console/scripted_keys.h"
+#include "console/stream_mirror.h"
+#include "lookup/fsearch.h"
+#include "lookup/host_dos_services.h"
+#include "run/run.h"
+#include "support/host_in_dir.h"
+#include "support/run_screens.h"
+#include "support/temp_dir.h"
+
+namespace zembrax::testing {
+namespace {
+
+const std::string kProg("\xB4\x09\xCD\x21\xC3", 5);
+const std::string kEsc = "\x1b";
+const std::string kLeftKey = ScanKey(kLeft);
+const std::string kBackspace = "\b";
+
+std::string Converted(const std::string& output_name) {
+  return ProgressLines(output_name) + ReportLine(kProg.size());
+}
+
+// The whole output of a run without a command line that reads the keys.
+std::string Transcript(const std::vector<std::string>& keys, int start_row) {
+  TempDir dir;
+  dir.Write("PROG.COM", kProg);
+  dir.Write("PROGCOM1.COM", kProg);
+  ScriptedKeys scripted(keys);
+  StringSink sink;
+  StreamMirror mirror(sink);
+  Console console(scripted, &mirror, {.row = start_row});
+  HostInDir files(dir.path());
+  Channels channels(files);
+  HostDosServices dos(dir.path(), HostEncoding::kBytes);
+  DirectorySearch search(dos);
+  Run("", console, channels, search);
+  console.Close();
+  return sink.text();
+}
+
+// Every character of text as one key.
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) {
+    keys.emplace_back(1, c);
+  }
+  return keys;
+}
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> keys;
+  for (const auto& part : parts) {
+    keys.insert(keys.end(), part.begin(), part.end());
+  }
+  return keys;
+}
+
+TEST(StreamTranscript, PromptsAnsweredWithEditingKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    int start_row;       // where the run begins; 22 puts the first prompt on row 25
+    std::string output;  // after the banner
+  };
+  const std::vector<Case> cases = {
+      {"typing", Typed("prog\r\r"), 1,
+       ".COM file:prog\r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+      // The blank that took the erased character's place was printed.
+      {"Backspace", Join({Typed("progx"), {kBackspace}, Typed("\r\r")}), 1,
+       ".COM file:prog \r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+      // Esc blanks the whole field of 65 characters.
+      {"Esc", Join({Typed("junk"), {kEsc}, Typed("prog\r\r")}), 1,
+       ".COM file:prog" + std::string(61, ' ') + "\r\n.BAS file[PROG.BAS]:\r\n" +
+           Converted("PROG.BAS")},
+      {"Left, then a character inserted",
+       Join({Typed("pog"), {kLeftKey, kLeftKey}, Typed("r\r\r")}), 1,
+       ".COM file:prog\r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+      {"an answer edited at the second prompt",
+       Join({Typed("prog\routx"), {kBackspace, kLeftKey}, Typed("_\r")}), 1,
+       ".COM file:prog\r\n.BAS file[PROG.BAS]:ou_t\r\n" + Converted("ou_t")},
+      // Both prompts land on row 25 and are moved up a row by a line end.
+      {"the prompts on the bottom row", Typed("prog\r\r"), 22,
+       ".COM file:prog\r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+      {"the input ends at the first prompt", {}, 1, ".COM file:"},
+      {"the input ends in the first answer", Join({Typed("prx"), {kBackspace}}), 1,
+       ".COM file:pr "},
+      {"the input ends in the second answer", Typed("prog\rou"), 1,
+       ".COM file:prog\r\n.BAS file[PROG.BAS]:ou"},
+      {"the input ends in an answer on the bottom row", Typed("pr"), 22, ".COM file:pr"},
+      {"a failure message after the first prompt", Typed("nothing\r"), 1,
+       ".COM file:nothing\r\n.COM File not found !\r\n"},
+      {"a failure message after an empty answer", Typed("\r"), 1,
+       ".COM file:\r\nno .COM file !\r\n"},
+      {"a failure message after the second prompt", Typed("progcom12\r\r"), 1,
+       ".COM file:progcom12\r\n.BAS file[.BAS]:\r\nincorrect .BAS file !\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BannerLines() + c.output, Transcript(c.keys, c.start_row));
+  }
+}
+
+}  // namespace
+}  // namespace zembrax::testing
