@@ -48,13 +48,13 @@ class ScriptedDos : public zembrax::SoftwareInterrupt {
         searched_ = true;
         name_seen = segment_.ReadTerminated(in.dx);
         next_ = 0;
-        registers.ax = path_missing_ ? zembrax::kPathNotFound : Deliver();
+        registers.ax = path_missing_ ? zembrax::dos::kPathNotFound : Deliver();
         break;
       case 0x4F00:
         CHECK(searched_);
         // Once more than 100 are counted nobody asks for further entries.
         CHECK(counted_ <= 100);
-        registers.ax = path_missing_ ? zembrax::kNoMoreFiles : Deliver();
+        registers.ax = path_missing_ ? zembrax::dos::kNoMoreFiles : Deliver();
         break;
       default:
         CHECK(false);
@@ -68,7 +68,7 @@ class ScriptedDos : public zembrax::SoftwareInterrupt {
  private:
   std::uint16_t Deliver() {
     if (next_ == attributes_.size()) {
-      return zembrax::kNoMoreFiles;
+      return zembrax::dos::kNoMoreFiles;
     }
     const std::uint8_t attribute = attributes_[next_++];
     if (attribute != 0x10) {

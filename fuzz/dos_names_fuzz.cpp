@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "channels/dos_names.h"
-#include "channels/error_table.h"
-#include "channels/failure.h"
 #include "check.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 
 namespace {
 

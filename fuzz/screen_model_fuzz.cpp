@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "channels/error_table.h"
-#include "channels/failure.h"
 #include "check.h"
 #include "console/console.h"
 #include "console/screen_mirror.h"
 #include "console/screen_model.h"
 #include "console/scripted_keys.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 
 namespace {
 

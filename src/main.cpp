@@ -10,9 +10,9 @@
 #include <new>
 
 #include "channels/channels.h"
-#include "channels/error_table.h"
 #include "channels/posix_file_host.h"
 #include "console/host_console.h"
+#include "errors/error_table.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "run/command_line.h"

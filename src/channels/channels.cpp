@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "channels/dos_names.h"
-#include "channels/error_table.h"
-#include "channels/failure.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

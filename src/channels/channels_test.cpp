@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "channels/failure.h"
 #include "channels/posix_file_host.h"
+#include "errors/failure.h"
 #include "support/child.h"
 #include "support/host_in_dir.h"
 #include "support/temp_dir.h"

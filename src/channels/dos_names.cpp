@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "channels/error_table.h"
-#include "channels/failure.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 #include "text/dos_text.h"
 
 namespace zembrax {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "channels/failure.h"
+#include "errors/failure.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
 

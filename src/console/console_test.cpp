@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
 #include "console/scan_codes.h"
 #include "console/scripted_keys.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "channels/error_table.h"
-#include "channels/failure.h"
 #include "console/screen_mirror.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
 #include "console/screen_mirror.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

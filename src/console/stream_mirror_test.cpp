@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
 #include "console/console.h"
 #include "console/scripted_keys.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
+#include "errors/failure.h"
 #include "support/child.h"
 #include "support/host_in_dir.h"
 #include "support/temp_dir.h"

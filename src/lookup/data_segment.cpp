@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "channels/error_table.h"
-#include "channels/failure.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 

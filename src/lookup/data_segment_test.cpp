@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace zembrax {
+// In a scope of their own: DOS's error codes are not the tool's error numbers.
+namespace zembrax::dos {
 
 // Function numbers, in ah (al stays 0).
 inline constexpr std::uint8_t kSetTransferArea = 0x1A;
@@ -20,4 +21,4 @@ inline constexpr std::uint16_t kPathNotFound = 3;
 inline constexpr std::uint16_t kInvalidAddress = 9;
 inline constexpr std::uint16_t kNoMoreFiles = 18;
 
-}  // namespace zembrax
+}  // namespace zembrax::dos

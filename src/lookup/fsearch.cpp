@@ -31,20 +31,20 @@ void DirectorySearch::FSEARCH(std::string& name, std::int16_t& count) {
 
   registers_.ds = memory.number();
   registers_.dx = transfer_area.offset();
-  CallDos(kSetTransferArea);
+  CallDos(dos::kSetTransferArea);
 
-  registers_.cx = kEveryAttribute;
+  registers_.cx = dos::kEveryAttribute;
   registers_.ds = memory.number();
   registers_.dx = name_copy.offset();
-  CallDos(kFindFirst);
-  if (registers_.ax == kPathNotFound || registers_.ax == kNoMoreFiles) {
+  CallDos(dos::kFindFirst);
+  if (registers_.ax == dos::kPathNotFound || registers_.ax == dos::kNoMoreFiles) {
     count = 0;
     return;
   }
   count = delivered_attribute() == kPlainDirectory ? 0 : 1;
   while (true) {
-    CallDos(kFindNext);
-    if (registers_.ax == kNoMoreFiles) {
+    CallDos(dos::kFindNext);
+    if (registers_.ax == dos::kNoMoreFiles) {
       break;
     }
     if (delivered_attribute() == kPlainDirectory) {

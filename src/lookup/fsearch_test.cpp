@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
+#include "errors/failure.h"
 #include "lookup/host_dos_services.h"
 #include "support/child.h"
 #include "support/temp_dir.h"

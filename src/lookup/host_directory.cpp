@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "channels/dos_names.h"
-#include "channels/failure.h"
+#include "errors/failure.h"
 #include "text/dos_text.h"
 
 namespace zembrax {

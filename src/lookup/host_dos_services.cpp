@@ -86,22 +86,22 @@ void HostDosServices::Interrupt(std::int16_t& number, RegisterBlock& in, Registe
   RegisterBlock registers = in;
   // Only the DOS function call is served, and of it only the find calls.
   const int function = number == kDosInterrupt ? registers.ax >> 8 : -1;
-  if (function == kSetTransferArea) {
+  if (function == dos::kSetTransferArea) {
     transfer_segment_ = registers.ds;
     transfer_offset_ = registers.dx;
-  } else if (function == kFindFirst) {
+  } else if (function == dos::kFindFirst) {
     FindFirst(registers);
-  } else if (function == kFindNext) {
+  } else if (function == dos::kFindNext) {
     FindNext(registers);
   } else {
-    Fail(registers, kInvalidFunction);
+    Fail(registers, dos::kInvalidFunction);
   }
   out = registers;
 }
 
 void HostDosServices::FindFirst(RegisterBlock& registers) {
   if (registers.ds != segment_.number() || !TransferAreaUsable()) {
-    Fail(registers, kInvalidAddress);
+    Fail(registers, dos::kInvalidAddress);
     return;
   }
   const auto [directory, pattern] = SplitDirectory(segment_.ReadTerminated(registers.dx));
@@ -112,7 +112,7 @@ void HostDosServices::FindFirst(RegisterBlock& registers) {
       cwd ? HostDirectoryOf(directory, *cwd, encoding_) : std::nullopt;
   auto entries = host_directory ? ListShortEntries(*host_directory, encoding_) : std::nullopt;
   if (!entries) {
-    Fail(registers, kPathNotFound);
+    Fail(registers, dos::kPathNotFound);
     return;
   }
   SearchState state;
@@ -124,14 +124,14 @@ void HostDosServices::FindFirst(RegisterBlock& registers) {
 
 void HostDosServices::FindNext(RegisterBlock& registers) {
   if (!TransferAreaUsable()) {
-    Fail(registers, kInvalidAddress);
+    Fail(registers, dos::kInvalidAddress);
     return;
   }
   const std::string bytes = segment_.Read(transfer_offset_, kStateLength);
   SearchState state;
   state.slot = TakeNumber(bytes, kStateSlot, 2);
   if (bytes[kStateMark] != kSearchUnderWay || state.slot >= listings_.size()) {
-    Fail(registers, kNoMoreFiles);
+    Fail(registers, dos::kNoMoreFiles);
     return;
   }
   std::copy_n(bytes.begin() + kStatePattern, state.pattern.size(), state.pattern.begin());
@@ -165,7 +165,7 @@ void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
     Succeed(registers);
     return;
   }
-  Fail(registers, kNoMoreFiles);
+  Fail(registers, dos::kNoMoreFiles);
 }
 
 std::optional<std::string> HostDosServices::WorkingDirectory() const {

@@ -27,7 +27,7 @@ void Call(SoftwareInterrupt& dos, RegisterBlock& registers, std::uint16_t ax) {
 // Every entry a find over name delivers, "NAME:attribute" in hex each, then
 // "|" and the code in ax that ended the search.
 std::string FindAll(SoftwareInterrupt& dos, const std::string& name,
-                    std::uint16_t mask = kEveryAttribute) {
+                    std::uint16_t mask = dos::kEveryAttribute) {
   DataSegment& memory = dos.data_segment();
   const DataSegment::Block area = memory.Place(std::string(127, ' '));
   const DataSegment::Block text = memory.Place(name + '\0');
@@ -75,25 +75,26 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
     const char* found;
   } cases[] = {
       // Host names in byte order; lower-case names come back upper case.
-      {"*.COM", kEveryAttribute, "DIR.COM:10 LINK.COM:20 PROG.COM:20 B.COM:20 |18"},
-      {"*.*", kEveryAttribute, "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 README:20 |18"},
-      {"*", kEveryAttribute, "SUB:10 README:20 |18"},
+      {"*.COM", dos::kEveryAttribute, "DIR.COM:10 LINK.COM:20 PROG.COM:20 B.COM:20 |18"},
+      {"*.*", dos::kEveryAttribute,
+       "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 README:20 |18"},
+      {"*", dos::kEveryAttribute, "SUB:10 README:20 |18"},
       {"*.*", 0,
        "LINK.COM:20 PROG.COM:20 B.COM:20 README:20 |18"},  // directories only when asked for
-      {"prog.com", kEveryAttribute, "PROG.COM:20 |18"},
-      {"C:PROG.COM", kEveryAttribute, "PROG.COM:20 |18"},
-      {"sub\\*.com", kEveryAttribute, "INNER.COM:20 |18"},
-      {"SUB/INNER.*", kEveryAttribute, "INNER.COM:20 |18"},
-      {"SUB\\..\\B.COM", kEveryAttribute, "B.COM:20 |18"},
-      {"SUB\\", kEveryAttribute, "|18"},
-      {"NOTHING.COM", kEveryAttribute, "|18"},
-      {"LONGNAME1.COM", kEveryAttribute, "|18"},  // cut to LONGNAME.COM, which is not there
-      {"TAB\t.COM", kEveryAttribute, "|18"},
-      {"", kEveryAttribute, "|18"},
-      {"MISSING\\*.COM", kEveryAttribute, "|3"},
-      {"PROG.COM\\*.*", kEveryAttribute, "|3"},  // a file is no directory
-      {"*\\INNER.COM", kEveryAttribute, "|3"},   // wildcards only in the last component
-      {"A:*.COM", kEveryAttribute, "|3"},        // no drive A
+      {"prog.com", dos::kEveryAttribute, "PROG.COM:20 |18"},
+      {"C:PROG.COM", dos::kEveryAttribute, "PROG.COM:20 |18"},
+      {"sub\\*.com", dos::kEveryAttribute, "INNER.COM:20 |18"},
+      {"SUB/INNER.*", dos::kEveryAttribute, "INNER.COM:20 |18"},
+      {"SUB\\..\\B.COM", dos::kEveryAttribute, "B.COM:20 |18"},
+      {"SUB\\", dos::kEveryAttribute, "|18"},
+      {"NOTHING.COM", dos::kEveryAttribute, "|18"},
+      {"LONGNAME1.COM", dos::kEveryAttribute, "|18"},  // cut to LONGNAME.COM, which is not there
+      {"TAB\t.COM", dos::kEveryAttribute, "|18"},
+      {"", dos::kEveryAttribute, "|18"},
+      {"MISSING\\*.COM", dos::kEveryAttribute, "|3"},
+      {"PROG.COM\\*.*", dos::kEveryAttribute, "|3"},  // a file is no directory
+      {"*\\INNER.COM", dos::kEveryAttribute, "|3"},   // wildcards only in the last component
+      {"A:*.COM", dos::kEveryAttribute, "|3"},        // no drive A
   };
   for (const auto& c : cases) {
     HostDosServices dos(dir.path(), HostEncoding::kBytes);
@@ -230,7 +231,7 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
   const DataSegment::Block second_name = memory.Place(std::string("SUB\\B*.COM\0", 11));
   RegisterBlock registers;
   registers.ds = memory.number();
-  registers.cx = kEveryAttribute;
+  registers.cx = dos::kEveryAttribute;
   const auto use_area = [&](const DataSegment::Block& area) {
     registers.dx = area.offset();
     Call(dos, registers, 0x1A00);

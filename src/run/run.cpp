@@ -6,16 +6,17 @@
 #include <string>
 
 #include "channels/channels.h"
-#include "channels/error_table.h"
-#include "channels/failure.h"
 #include "console/console.h"
 #include "datalines/convert.h"
+#include "errors/error_table.h"
+#include "errors/failure.h"
 #include "kread/kread.h"
 #include "lookup/chkcom.h"
 #include "lookup/fsearch.h"
 #include "run/command_line.h"
 #include "run/screens.h"
 #include "run/scrinit.h"
+#include "run/stage.h"
 #include "run/traps.h"
 #include "text/dos_text.h"
 
@@ -121,7 +122,7 @@ class RunFlow {
     console_.PrintLine("");
     item_counter_ = 0;
 
-    stage_ = 1;
+    stage_ = stage::kOpenInput;
     // The directory search left a zero byte behind the name.
     if (input_name_.find('\0') != std::string::npos) {
       input_name_.pop_back();
@@ -129,18 +130,18 @@ class RunFlow {
     channels_.OpenBinary(input_name_, kFirstChannel);
     input_length_ = channels_.LengthOf(kFirstChannel);
 
-    stage_ = 2;
+    stage_ = stage::kOpenOutput;
     channels_.OpenAppend(output_name_, kOutputChannel);
     // Interrupted from here to the close, the run leaves no part of its lines.
     channels_.UndoOnInterruption(kOutputChannel);
 
-    stage_ = 3;
+    stage_ = stage::kTransfer;
     CONVERT(channels_, item_counter_);
 
-    stage_ = 4;
+    stage_ = stage::kCloseOutput;
     channels_.CloseChannel(kOutputChannel);
 
-    stage_ = 5;
+    stage_ = stage::kCloseInput;
     channels_.CloseChannel(kFirstChannel);
 
     console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) + ").");
@@ -168,7 +169,7 @@ class RunFlow {
   std::string input_name_;
   std::string base_name_;
   std::string output_name_;
-  std::int16_t stage_ = 0;
+  Stage stage_ = stage::kBeforeConversion;
   std::int32_t input_length_ = 0;
   std::int16_t item_counter_ = 0;
   bool finished_ = false;  // the report or the help text was printed

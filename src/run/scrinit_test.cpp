@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "channels/failure.h"
 #include "console/console.h"
 #include "console/scripted_keys.h"
+#include "errors/failure.h"
 
 namespace zembrax {
 namespace {

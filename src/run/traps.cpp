@@ -1,22 +1,22 @@
 #include "run/traps.h"
 
-#include "channels/error_table.h"
 #include "console/console.h"
+#include "errors/error_table.h"
 
 namespace zembrax {
 namespace {
 
-const char* StageLine(std::int16_t stage) {
-  switch (stage) {
-    case 1:
+const char* StageLine(Stage failed) {
+  switch (failed) {
+    case stage::kOpenInput:
       return "error in .COM file !";
-    case 2:
+    case stage::kOpenOutput:
       return "error in .BAS file !";
-    case 3:
+    case stage::kTransfer:
       return "error by data transfer !";
-    case 4:
+    case stage::kCloseOutput:
       return "error by closing .BAS file !";
-    case 5:
+    case stage::kCloseInput:
       return "error by closing .COM file !";
     default:
       return "unfed error";
@@ -43,7 +43,7 @@ void ReportInitial(int error_number, Console& console) {
 
 }  // namespace
 
-void FailureTraps::Report(int error_number, std::int16_t stage, Console& console) {
+void FailureTraps::Report(int error_number, Stage stage, Console& console) {
   const Trap trap = armed_;
   StopTrapping();
   switch (trap) {

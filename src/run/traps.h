@@ -2,7 +2,7 @@
 // prints for a failure.
 #pragma once
 
-#include <cstdint>
+#include "run/stage.h"
 
 namespace zembrax {
 
@@ -23,7 +23,7 @@ class FailureTraps {
 
   // Prints the armed trap's message for the error number (the staged trap
   // chooses its first line by the stage) and stops trapping.
-  void Report(int error_number, std::int16_t stage, Console& console);
+  void Report(int error_number, Stage stage, Console& console);
 
  private:
   Trap armed_ = Trap::kNone;

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "channels/failure.h"
 #include "console/console.h"
 #include "console/host_console.h"
+#include "errors/failure.h"
 #include "text/cp437.h"
 
 namespace {

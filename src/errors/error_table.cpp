@@ -1,6 +1,4 @@
-#include "channels/error_table.h"
-
-#include "channels/failure.h"
+#include "errors/error_table.h"
 
 namespace zembrax {
 namespace {
@@ -43,11 +41,6 @@ const char* ErrorMeaning(int number) {
     }
   }
   return nullptr;
-}
-
-const char* Failure::what() const noexcept {
-  const char* meaning = ErrorMeaning(number_);
-  return meaning != nullptr ? meaning : "unknown error";
 }
 
 }  // namespace zembrax
