@@ -156,6 +156,8 @@ struct StopCase {
   bool background_first;  // `bg` before `fg`: the run must wait, the terminal untouched
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.situation; }
+
 class StopAtThePrompt : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {

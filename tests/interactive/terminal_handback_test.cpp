@@ -1,0 +1,281 @@
+// The terminal as the user left it: the cursor's shape after the run, the
+// terminal's own answers kept out of the shell, and a resized window drawn
+// again.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "example_program.h"
+#include "support/temp_dir.h"
+#include "support/test_name.h"
+#include "support/tmux.h"
+
+namespace zembrax::testing {
+namespace {
+
+const std::string kBinary = ZEMBRAX_BINARY;
+const std::string kCursorStyleQuery = "\x1bP$q q\x1b\\";
+const std::vector<std::string> kBanner = {
+    "ZEMBRAX Converter, Version 2.1",
+    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive."};
+
+// The styles of every cursor style sequence (CSI Ps SP q) in the bytes, in order.
+std::vector<int> CursorStyles(const std::string& bytes) {
+  static const std::regex sequence("\x1b\\[([0-9]*) q");
+  std::vector<int> styles;
+  for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), sequence);
+       match != std::sregex_iterator(); ++match) {
+    styles.push_back((*match)[1].length() == 0 ? 0 : std::stoi((*match)[1]));
+  }
+  return styles;
+}
+
+bool WaitForFile(const TempDir& dir, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!dir.Exists(name)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+struct ShapeCase {
+  const char* situation;
+  std::string command;  // after the steady block is set; "prog" names PROG.COM
+  bool at_prompt;
+  bool style_asked;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.situation; }
+
+class CursorShape : public ::testing::TestWithParam<ShapeCase> {};
+
+// tmux keeps the cursor style but does not tell it, so the run must leave
+// it alone; the bytes that reached the pane show what was sent.
+TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
+  const ShapeCase& c = GetParam();
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  TmuxSession tmux(80, 25, dir.path(),
+                   "until [ -e go ]; do sleep 0.02; done; printf '\\033[2 q'; " + c.command);
+  tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > '" + (dir / "bytes") + "'"});
+  dir.Write("go", "");
+  if (c.at_prompt) {
+    EXPECT_TRUE(tmux.WaitFor(
+        [](const ScreenLines& lines) { return lines.size() > 3 && lines[3] == ".COM file:"; }));
+    tmux.SendText("prog");
+    tmux.SendKeys({"Enter"});
+    EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) {
+      return lines.size() > 4 && lines[4] == ".BAS file[PROG.BAS]:";
+    }));
+    tmux.SendKeys({"Enter"});
+  }
+  EXPECT_EQ(0, tmux.WaitForExit());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+  std::string bytes;
+  // The pipe's reader may still be writing the last bytes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    bytes = dir.Read("bytes");
+  } while (bytes.find("\x1b[?7h") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(std::vector<int>{2}, CursorStyles(bytes)) << "only the shell's own style, once";
+  EXPECT_EQ(c.style_asked, bytes.find(kCursorStyleQuery) != std::string::npos);
+  EXPECT_EQ(c.style_asked, bytes.find("\x1bP") != std::string::npos) << "a device control string";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CursorShape,
+    ::testing::Values(ShapeCase{"at the prompt", "'" + kBinary + "'", true, true},
+                      ShapeCase{"from the command line", "'" + kBinary + "' prog", false, true},
+                      ShapeCase{"on the Linux console, never asked",
+                                "TERM=linux '" + kBinary + "' prog", false, false}),
+    [](const auto& info) { return TestName(info.param.situation); });
+
+// A terminal on a pseudo-terminal that answers the cursor style request as
+// xterm does, with a steady block; keys are typed when the prompts show.
+class AnsweringTerminal {
+ public:
+  explicit AnsweringTerminal(const TempDir& dir) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    EXPECT_EQ(0, openpty(&master_, &slave_, nullptr, nullptr, &size));
+    child_ = fork();
+    if (child_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      for (int fd = 0; fd <= 2; ++fd) {
+        dup2(slave_, fd);
+      }
+      close(master_);
+      close(slave_);
+      if (chdir(dir.path().c_str()) != 0) {
+        _exit(126);
+      }
+      setenv("TERM", "xterm", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      unsetenv("LC_ALL");
+      execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave_);
+  }
+  ~AnsweringTerminal() { close(master_); }
+
+  // Answers and types until the program ends; all it wrote.
+  std::string Run() {
+    std::size_t answered_style = 0;
+    std::size_t answered_position = 0;
+    bool typed_name = false;
+    bool typed_default = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      struct pollfd ready {
+        master_, POLLIN, 0
+      };
+      const int polled = poll(&ready, 1, 100);
+      if (polled < 0) {
+        break;
+      }
+      if (polled == 0) {
+        continue;
+      }
+      char bytes[4096];
+      const ssize_t count = read(master_, bytes, sizeof bytes);
+      if (count <= 0) {
+        break;  // the program has ended and closed the terminal
+      }
+      output_.append(bytes, static_cast<std::size_t>(count));
+      // Answers in the order asked, each query once.
+      if (const std::size_t at = output_.find(kCursorStyleQuery, answered_style);
+          at != std::string::npos) {
+        Send("\x1bP1$r2 q\x1b\\");
+        answered_style = at + 1;
+      }
+      if (const std::size_t at = output_.find("\x1b[6n", answered_position);
+          at != std::string::npos) {
+        Send("\x1b[1;1R");
+        answered_position = at + 1;
+      }
+      if (!typed_name && output_.find(".COM file:") != std::string::npos) {
+        Send("prog\r");
+        typed_name = true;
+      }
+      if (!typed_default && output_.find(".BAS file[") != std::string::npos) {
+        Send("\r");
+        typed_default = true;
+      }
+    }
+    int status = 0;
+    waitpid(child_, &status, 0);
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output_;
+  }
+  int exit_status() const { return exit_status_; }
+
+ private:
+  void Send(const std::string& bytes) const {
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(master_, bytes.data(), bytes.size()));
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  std::string output_;
+  int exit_status_ = -1;
+};
+
+TEST(CursorShape, ATerminalThatTellsItsStyleGetsItBack) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  AnsweringTerminal terminal(dir);
+  const std::string bytes = terminal.Run();
+  EXPECT_EQ(0, terminal.exit_status());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+  const std::vector<int> styles = CursorStyles(bytes);
+  ASSERT_GE(styles.size(), 2U) << "the prompt shows a cursor of its own, then the old one is back";
+  EXPECT_NE(2, styles.front());
+  EXPECT_EQ(2, styles.back());
+}
+
+// `zembrax p < /dev/null > $(tty)`: the cursor report is read from the
+// terminal itself, so the screen starts on the real cursor row and nothing
+// of the answer waits in the terminal's input for the shell.
+TEST(CursorReport, ReadFromTheTerminalWhenInputIsRedirected) {
+  TempDir dir;
+  dir.Write("P.COM", ExampleProgram());
+  TmuxSession tmux(80, 25, dir.path(),
+                   "echo s1; echo s2; t=$(tty); '" + kBinary +
+                       "' p < /dev/null > $t; stty -icanon min 0 time 0; cat -v > left");
+  EXPECT_EQ(0, tmux.WaitForExit());
+  ASSERT_TRUE(WaitForFile(dir, "left"));
+  EXPECT_EQ("", dir.Read("left")) << "left in the terminal's input";
+  ScreenLines screen;
+  EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+    screen = lines;
+    return lines.size() > 3 && lines[0] == "s1" && lines[1] == "s2" && lines[2] == kBanner[0];
+  })) << Show(screen);
+  EXPECT_EQ(ExampleDataLines(), dir.Read("P.BAS"));
+}
+
+// 80x25 -> 60x25 -> 80x25 at the first prompt, a long name typed while
+// narrow: once wide again the screen is the model's, and the run converts.
+TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  TmuxSession tmux(80, 25, dir.path(), "'" + kBinary + "'");
+  EXPECT_TRUE(tmux.WaitFor(
+      [](const ScreenLines& lines) { return lines.size() > 3 && lines[3] == ".COM file:"; }));
+  tmux.Tmux({"resize-window", "-t", "0", "-x", "60", "-y", "25"});
+  const std::string name(55, 'x');
+  tmux.SendText(name);
+  ScreenLines screen;
+  // Narrow, the field shows up to the right edge and nothing past it.
+  EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+    screen = lines;
+    for (const auto& line : lines) {
+      if (line.rfind(".COM file:", 0) == 0) {
+        return line == ".COM file:" + name.substr(0, 50);
+      }
+    }
+    return false;
+  })) << Show(screen);
+  tmux.Tmux({"resize-window", "-t", "0", "-x", "80", "-y", "25"});
+  std::vector<std::string> model = {kBanner[0], kBanner[1], "", ".COM file:" + name};
+  model.resize(25);
+  EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+    screen = lines;
+    return lines == model;
+  })) << Show(screen);
+  const PaneState state = tmux.State();
+  EXPECT_EQ(65, state.cursor_x);
+  EXPECT_EQ(3, state.cursor_y);
+
+  tmux.SendKeys({"Escape"});
+  EXPECT_TRUE(tmux.WaitFor(
+      [](const ScreenLines& lines) { return lines.size() > 3 && lines[3] == ".COM file:"; }));
+  tmux.SendText("prog");
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) {
+    return lines.size() > 4 && lines[4] == ".BAS file[PROG.BAS]:";
+  }));
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(0, tmux.WaitForExit());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
+}  // namespace
+}  // namespace zembrax::testing
