@@ -178,17 +178,25 @@ class TerminalSink : public ByteSink {
   FakeTerminal& terminal_;
 };
 
+// A console whose terminal side draws on a fake terminal.
+struct ConsoleOnTerminal {
+  ConsoleOnTerminal(int rows, int columns, const TerminalLayout& layout)
+      : terminal(rows, columns), sink(terminal), mirror(sink, layout), console(keys, &mirror) {}
+  FakeTerminal terminal;
+  TerminalSink sink;
+  TerminalMirror mirror;
+  ScriptedKeys keys{};
+  Console console;
+};
+
 std::string ModelRow(const ScreenModel& model, int row) {
   std::string text = model.Row(row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
-  FakeTerminal terminal(40, 80);
-  TerminalSink sink(terminal);
-  TerminalMirror mirror(sink, {.block_top = 1, .columns = 80});
-  ScriptedKeys keys{};
-  Console console(keys, &mirror);
+  ConsoleOnTerminal on(40, 80, {.block_top = 1, .columns = 80});
+  auto& [terminal, sink, mirror, keys, console] = on;
   console.SetTextWindow(1, 25);
   for (int i = 1; i <= 30; ++i) {
     console.PrintLine("line " + std::to_string(i) + std::string(i, '.'));
@@ -215,11 +223,8 @@ TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
 TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
   for (const std::optional<int> own_style : {std::optional<int>{}, std::optional<int>{2}}) {
     SCOPED_TRACE(own_style ? "style told" : "style unknown");
-    FakeTerminal terminal(25, 80);
-    TerminalSink sink(terminal);
-    TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .cursor_style = own_style});
-    ScriptedKeys keys{};
-    Console console(keys, &mirror);
+    ConsoleOnTerminal on(25, 80, {.block_top = 1, .columns = 80, .cursor_style = own_style});
+    auto& [terminal, sink, mirror, keys, console] = on;
     console.PlaceCursor(3, 4, 1, 11, 12);
     mirror.BeforeKey(console.model());  // a shown cursor is drawn when a key is awaited
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
@@ -233,11 +238,8 @@ TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
 }
 
 TEST(TerminalMirror, OnANarrowedTerminalNothingIsDrawnPastTheRightEdge) {
-  FakeTerminal terminal(25, 60);
-  TerminalSink sink(terminal);
-  TerminalMirror mirror(sink, {.block_top = 1, .columns = 80});
-  ScriptedKeys keys{};
-  Console console(keys, &mirror);
+  ConsoleOnTerminal on(25, 60, {.block_top = 1, .columns = 80});
+  auto& [terminal, sink, mirror, keys, console] = on;
   console.PrintLine("before");
   mirror.SetLayout({.block_top = 1, .columns = 60});
   const std::string long_line = "0123456789" + std::string(69, 'x');

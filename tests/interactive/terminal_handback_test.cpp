@@ -51,6 +51,22 @@ bool WaitForFile(const TempDir& dir, const std::string& name) {
   return true;
 }
 
+// Waits until the terminal's row (from 1) reads text.
+bool RowReads(const TmuxSession& tmux, int row, const std::string& text) {
+  return tmux.WaitFor([&](const ScreenLines& lines) {
+    return static_cast<int>(lines.size()) >= row && lines[row - 1] == text;
+  });
+}
+
+// PROG at the first prompt of a fresh 80x25 terminal, the default at the second.
+void NameTheProgramAtThePrompts(const TmuxSession& tmux) {
+  EXPECT_TRUE(RowReads(tmux, 4, ".COM file:"));
+  tmux.SendText("prog");
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(RowReads(tmux, 5, ".BAS file[PROG.BAS]:"));
+  tmux.SendKeys({"Enter"});
+}
+
 struct ShapeCase {
   const char* situation;
   std::string command;  // after the steady block is set; "prog" names PROG.COM
@@ -73,24 +89,17 @@ TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
   tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > '" + (dir / "bytes") + "'"});
   dir.Write("go", "");
   if (c.at_prompt) {
-    EXPECT_TRUE(tmux.WaitFor(
-        [](const ScreenLines& lines) { return lines.size() > 3 && lines[3] == ".COM file:"; }));
-    tmux.SendText("prog");
-    tmux.SendKeys({"Enter"});
-    EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) {
-      return lines.size() > 4 && lines[4] == ".BAS file[PROG.BAS]:";
-    }));
-    tmux.SendKeys({"Enter"});
+    NameTheProgramAtThePrompts(tmux);
   }
   EXPECT_EQ(0, tmux.WaitForExit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
   std::string bytes;
   // The pipe's reader may still be writing the last bytes.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    bytes = dir.Read("bytes");
-  } while (bytes.find("\x1b[?7h") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline);
+  while ((bytes = dir.Read("bytes")).find("\x1b[?7h") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_EQ(std::vector<int>{2}, CursorStyles(bytes)) << "only the shell's own style, once";
   EXPECT_EQ(c.style_asked, bytes.find(kCursorStyleQuery) != std::string::npos);
   EXPECT_EQ(c.style_asked, bytes.find("\x1bP") != std::string::npos) << "a device control string";
@@ -237,8 +246,7 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   TempDir dir;
   dir.Write("PROG.COM", ExampleProgram());
   TmuxSession tmux(80, 25, dir.path(), "'" + kBinary + "'");
-  EXPECT_TRUE(tmux.WaitFor(
-      [](const ScreenLines& lines) { return lines.size() > 3 && lines[3] == ".COM file:"; }));
+  EXPECT_TRUE(RowReads(tmux, 4, ".COM file:"));
   tmux.Tmux({"resize-window", "-t", "0", "-x", "60", "-y", "25"});
   const std::string name(55, 'x');
   tmux.SendText(name);
@@ -265,14 +273,7 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   EXPECT_EQ(3, state.cursor_y);
 
   tmux.SendKeys({"Escape"});
-  EXPECT_TRUE(tmux.WaitFor(
-      [](const ScreenLines& lines) { return lines.size() > 3 && lines[3] == ".COM file:"; }));
-  tmux.SendText("prog");
-  tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) {
-    return lines.size() > 4 && lines[4] == ".BAS file[PROG.BAS]:";
-  }));
-  tmux.SendKeys({"Enter"});
+  NameTheProgramAtThePrompts(tmux);
   EXPECT_EQ(0, tmux.WaitForExit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
 }
