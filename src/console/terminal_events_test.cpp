@@ -1,0 +1,126 @@
+#include "console/terminal_events.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "console/terminal_guard.h"
+
+namespace zembrax {
+namespace {
+
+// Runs checks in a child of its own session: its process group has no shell
+// to continue it, so the kernel drops the stop itself and the handlers can be
+// watched without the test being stopped. The checks return 0 when all hold,
+// else the number of the first that failed.
+int InOwnSession(const std::function<int()>& checks) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);  // a stop that did take effect would wait for ever
+    if (setsid() < 0) {
+      _exit(100);
+    }
+    _exit(checks());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+bool Readable(int fd) {
+  struct pollfd ready {
+    fd, POLLIN, 0
+  };
+  return poll(&ready, 1, 0) == 1;
+}
+
+std::string Drain(int fd) {
+  std::string bytes;
+  char buffer[256];
+  ssize_t count = 0;
+  while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+TEST(TerminalEvents, AStopGivesTheTerminalBackAndIsNotedAsAContinue) {
+  EXPECT_EQ(0, InOwnSession([] {
+              int screen[2];
+              if (pipe2(screen, O_NONBLOCK) != 0) {
+                return 1;
+              }
+              TerminalGuard guard(-1, false, screen[1]);
+              guard.SetFarewell("given back");
+              TerminalEvents events(guard);
+              if (events.Waiting() || Readable(events.wake_fd())) {
+                return 2;
+              }
+              raise(SIGTSTP);
+              if (Drain(screen[0]) != "given back" || !Readable(events.wake_fd())) {
+                return 3;
+              }
+              const TerminalEvents::Pending pending = events.Take();
+              if (!pending.continued || pending.resized || events.Waiting() ||
+                  Readable(events.wake_fd())) {
+                return 4;
+              }
+              // Given back once until taken again.
+              raise(SIGTSTP);
+              if (!Drain(screen[0]).empty()) {
+                return 5;
+              }
+              events.Take();
+              guard.Retake();
+              raise(SIGTSTP);
+              if (Drain(screen[0]) != "given back") {
+                return 6;
+              }
+              guard.Restore();
+              return 0;
+            }));
+}
+
+TEST(TerminalEvents, AResizeAndAContinueAreNotedAndWakeTheKeyWait) {
+  EXPECT_EQ(0, InOwnSession([] {
+              TerminalGuard guard(-1, false, -1);
+              TerminalEvents events(guard);
+              raise(SIGWINCH);
+              if (!Readable(events.wake_fd())) {
+                return 1;
+              }
+              TerminalEvents::Pending pending = events.Take();
+              if (pending.continued || !pending.resized) {
+                return 2;
+              }
+              raise(SIGCONT);
+              raise(SIGWINCH);
+              pending = events.Take();
+              if (!pending.continued || !pending.resized || Readable(events.wake_fd())) {
+                return 3;
+              }
+              return 0;
+            }));
+}
+
+TEST(TerminalEvents, TheHandlersThatWereThereComeBack) {
+  EXPECT_EQ(0, InOwnSession([] {
+              std::signal(SIGWINCH, SIG_IGN);
+              {
+                TerminalGuard guard(-1, false, -1);
+                const TerminalEvents events(guard);
+              }
+              struct sigaction now {};
+              sigaction(SIGWINCH, nullptr, &now);
+              return now.sa_handler == SIG_IGN ? 0 : 1;
+            }));
+}
+
+}  // namespace
+}  // namespace zembrax
