@@ -1,0 +1,68 @@
+#include "console/terminal_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace zembrax {
+namespace {
+
+// The state letter of a process from /proc: 'S' while it sleeps in a call.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(") ");
+  return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];
+}
+
+// A terminal left non-blocking by the caller and slow to drain: the bytes
+// that give it back still arrive whole.
+TEST(TerminalGuard, FarewellIsWrittenWholeOnAFullNonBlockingOutput) {
+  int screen[2];
+  ASSERT_EQ(0, pipe(screen));
+  fcntl(screen[1], F_SETFL, fcntl(screen[1], F_GETFL) | O_NONBLOCK);
+  std::string filled;
+  const std::string block(4096, '.');
+  for (ssize_t written = 0; written >= 0;) {
+    written = write(screen[1], block.data(), block.size());
+    filled.append(block, 0, written > 0 ? static_cast<std::size_t>(written) : 0);
+  }
+  ASSERT_EQ(EAGAIN, errno);
+  const std::string farewell = "\x1b[r\x1b[?7h\x1b[?25h\x1b[12;1H\r\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    TerminalGuard guard(-1, false, screen[1]);
+    guard.SetFarewell(farewell);
+    guard.Restore();
+    _exit(0);
+  }
+  close(screen[1]);
+  // Room is made only once the farewell met the full output: the child is
+  // then asleep waiting for it, or gone without it.
+  int status = 0;
+  bool ended = false;
+  while (!ended && ProcessState(child) != 'S') {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string arrived;
+  char bytes[4096];
+  for (ssize_t count = 0; (count = read(screen[0], bytes, sizeof bytes)) > 0;) {
+    arrived.append(bytes, static_cast<std::size_t>(count));
+  }
+  close(screen[0]);
+  if (!ended) {
+    waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(filled + farewell, arrived);
+}
+
+}  // namespace
+}  // namespace zembrax
