@@ -92,8 +92,8 @@ class GuardedMirror : public ScreenMirror {
   TerminalUpkeep& upkeep_;
 };
 
-// Takes up a continue or resize before each key is looked for; the key
-// wait itself is woken by the events.
+// Takes up a continue or resize before each key is looked for and before
+// each wait, which an event that comes later wakes.
 class UpkeptKeys : public KeySource {
  public:
   UpkeptKeys(KeySource& keys, TerminalUpkeep& upkeep) : keys_(keys), upkeep_(upkeep) {}
@@ -101,7 +101,10 @@ class UpkeptKeys : public KeySource {
     upkeep_.TakeUp();
     return keys_.PollKey();
   }
-  void WaitForKey() override { keys_.WaitForKey(); }
+  void WaitForKey() override {
+    upkeep_.TakeUp();
+    keys_.WaitForKey();
+  }
 
  private:
   KeySource& keys_;

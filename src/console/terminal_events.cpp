@@ -53,8 +53,8 @@ TerminalEvents::~TerminalEvents() {
 
 TerminalEvents::Pending TerminalEvents::Take() {
   Pending pending;
-  // Cleared before the pipe is drained: an event that comes meanwhile
-  // leaves its flag and byte for the next call.
+  // Cleared before the pipe is drained, so no byte is ever left behind
+  // without a flag (a wait would then never sleep).
   if (continued_ != 0) {
     continued_ = 0;
     pending.continued = true;

@@ -30,7 +30,9 @@ class TerminalEvents {
   int wake_fd() const { return wake_[0]; }
   // True when an event waits; cheap.
   bool Waiting() const { return continued_ != 0 || resized_ != 0; }
-  // The events since the last call, which are then cleared.
+  // The events since the last call, which are then cleared. An event that
+  // comes meanwhile may lose its wake-up but keeps its flag: look at
+  // Waiting() before each wait.
   Pending Take();
 
   // What a handler does for the signal; async-signal-safe.
