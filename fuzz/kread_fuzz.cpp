@@ -91,7 +91,7 @@ struct Field {
 class CheckedKeys : public zembrax::KeySource {
  public:
   CheckedKeys(std::vector<std::string> keys, const std::string& prompt, int max_length)
-      : keys_(std::move(keys)), prompt_(prompt), editor_{max_length} {}
+      : keys_(std::move(keys)), prompt_(prompt), editor_{.max_length = max_length} {}
 
   void Attach(const zembrax::Console& console, int expected_field_row, int fill_from) {
     console_ = &console;

@@ -139,7 +139,7 @@ struct HostConsole::Parts {
   std::optional<Console> console;
 };
 
-HostConsole::Parts::Parts(bool utf8) : utf8(utf8) {
+HostConsole::Parts::Parts(bool text_is_utf8) : utf8(text_is_utf8) {
   const int mode_fd = input_terminal ? kInput : (output_terminal ? kOutput : -1);
   if (mode_fd >= 0) {
     guard.emplace(mode_fd, input_terminal, output_terminal ? kOutput : -1);

@@ -143,7 +143,8 @@ class ScriptedDos : public SoftwareInterrupt {
       segment_.Write(area_ + 21, std::string(1, static_cast<char>(answers_[next_++])));
       registers.ax = 0;
     } else {
-      registers.ax = next_ < answers_.size() ? answers_[next_++] - 256 : 18;
+      registers.ax =
+          static_cast<std::uint16_t>(next_ < answers_.size() ? answers_[next_++] - 256 : 18);
     }
     out = registers;
   }

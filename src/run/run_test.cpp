@@ -135,7 +135,9 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RunAtPrompts, ::testing::ValuesIn(kPromptCases),
-                         [](const auto& info) { return testing::TestName(info.param.situation); });
+                         [](const auto& case_info) {
+                           return testing::TestName(case_info.param.situation);
+                         });
 
 TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
   TempDir dir;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,7 +217,9 @@ TEST_P(NamesBeyondAscii, OutputAndFilesLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Situations, NamesBeyondAscii, ::testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return testing::TestName(info.param.situation); });
+                         [](const auto& case_info) {
+                           return testing::TestName(case_info.param.situation);
+                         });
 
 // A working directory that code page 437 cannot spell holds no DOS name, so
 // on a UTF-8 locale only names from the root reach anything from there.
@@ -297,7 +301,7 @@ TEST(NamesBeyondAsciiOnTerminal, ShowAsTyped) {
     }
     ASSERT_EQ(0, tmux.WaitForExit());
     testing::ScreenLines shown = tmux.Screen();
-    shown.erase(shown.begin(), shown.begin() + std::min<std::size_t>(3, shown.size()));
+    shown.erase(shown.begin(), shown.begin() + std::min<std::ptrdiff_t>(3, std::ssize(shown)));
     shown.resize(c.rows.size());
     EXPECT_EQ(c.rows, shown) << testing::Show(tmux.Screen());
     EXPECT_EQ(DataLinesOf(kProg), dir.Read("\u00C7.BAS"));

@@ -61,7 +61,7 @@ struct RunCase {
   // Checks on the files left behind; the listing is of the whole folder.
   std::function<void(const TempDir&)> check_disk;
   ChildLimits limits = {};
-  std::string typed = "";  // standard input, read at the prompts
+  std::string typed{};  // standard input, read at the prompts
 };
 
 // Failure messages name the case by its words, not by its bytes.
@@ -381,7 +381,9 @@ TEST(RunE2eOutput, AClosedScreenNeverWritesIntoTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
-                         [](const auto& info) { return testing::TestName(info.param.situation); });
+                         [](const auto& case_info) {
+                           return testing::TestName(case_info.param.situation);
+                         });
 
 }  // namespace
 }  // namespace zembrax

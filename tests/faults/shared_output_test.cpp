@@ -25,6 +25,7 @@ TEST(SharedOutput, RunsStartedTogetherEachLeaveTheirLinesWhole) {
   constexpr std::size_t kLength = 61440;
   testing::TempDir dir;
   std::vector<std::string> blocks;
+  blocks.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) {
     const std::string input = RandomBytes(kLength, 100 + static_cast<unsigned>(i));
     dir.Write(std::string(1, static_cast<char>('A' + i)) + ".COM", input);
@@ -32,6 +33,7 @@ TEST(SharedOutput, RunsStartedTogetherEachLeaveTheirLinesWhole) {
   }
 
   std::vector<std::unique_ptr<ZembraxInBackground>> runs;
+  runs.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) {
     runs.push_back(std::make_unique<ZembraxInBackground>(
         std::vector<std::string>{std::string(1, static_cast<char>('a' + i)), "out.bas"},
@@ -92,20 +94,20 @@ TEST(SharedOutput, WhatAnotherWriterDoesMeanwhileIsKept) {
   };
   const Case cases[] = {
       {"a line appended",
-       [](const std::string& path, const std::string& other) {
+       [](const std::string& path, const std::string& line) {
          const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
          ASSERT_GE(fd, 0);
-         ASSERT_EQ(write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+         ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
          close(fd);
        },
-       [](const std::string& existing, const std::string& data, const std::string& other,
+       [](const std::string& before, const std::string& lines, const std::string& line,
           std::size_t written) {
-         return existing + data.substr(0, written) + other + data.substr(written);
+         return before + lines.substr(0, written) + line + lines.substr(written);
        }},
       {"the file emptied",
        [](const std::string& path, const std::string&) { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
-       [](const std::string&, const std::string& data, const std::string&, std::size_t written) {
-         return data.substr(written);
+       [](const std::string&, const std::string& lines, const std::string&, std::size_t written) {
+         return lines.substr(written);
        }},
   };
   for (const auto& c : cases) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // Large enough that the conversion is still going when the stop comes.
-constexpr std::size_t kLargeInputSize = 10 * 1024 * 1024;
+constexpr std::size_t kLargeInputSize = std::size_t{10} * 1024 * 1024;
 
 bool HoldsLine(const ScreenLines& lines, const std::string& text) {
   for (const auto& line : lines) {
@@ -206,7 +206,7 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
 INSTANTIATE_TEST_SUITE_P(JobControl, StopAtThePrompt,
                          ::testing::Values(StopCase{"stop then fg", false},
                                            StopCase{"stop then bg then fg", true}),
-                         [](const auto& info) { return TestName(info.param.situation); });
+                         [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfterFg) {
   TempDir dir;

@@ -58,7 +58,7 @@ std::string ReachableProgram(const std::string& program, const ChildLimits& limi
     return program;
   }
   folder.emplace();
-  const std::string copy = *folder / fs::path(program).filename().string();
+  std::string copy = *folder / fs::path(program).filename().string();
   fs::copy_file(program, copy);
   fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);

@@ -32,7 +32,7 @@ class MarkingKeys : public KeySource {
   MarkingKeys(std::vector<std::string> keys, const WriteLog& log)
       : keys_(std::move(keys)), log_(log) {}
   std::string PollKey() override {
-    const std::string key = keys_.PollKey();
+    std::string key = keys_.PollKey();
     taken_at.push_back(log_.writes.size());
     return key;
   }
@@ -84,6 +84,7 @@ TEST(TerminalRedraw, EachEditingKeyIsOneWriteOnTheFieldsRow) {
     WriteLog log;
     TerminalMirror mirror(log, {.block_top = layout.block_top});
     std::vector<std::string> keys;
+    keys.reserve(edits.size() + 1);
     for (const auto& [key, column] : edits) {
       keys.push_back(key);
     }

@@ -76,8 +76,9 @@ TEST_P(TerminalScreen, ShowsTheModelAndIsGivenBack) {
   for (const auto& [row, text] : c.above) {
     EXPECT_EQ(text, screen.at(row - 1)) << "terminal row " << row;
   }
-  for (auto line = static_cast<std::size_t>(c.block_top + 24); line < screen.size(); ++line) {
-    EXPECT_EQ("", screen[line]) << "below the block, terminal row " << line + 1;
+  for (int line = c.block_top + 24; line < std::ssize(screen); ++line) {
+    EXPECT_EQ("", screen[static_cast<std::size_t>(line)])
+        << "below the block, terminal row " << line + 1;
   }
   const PaneState running = tmux.State();
   EXPECT_EQ(dump.cursor_column - 1, running.cursor_x);
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  22,
                                  {"line=A", "line=B", "line=C"},
                                  {{1, "s10"}, {6, "s15"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(NarrowTerminal, SettingTheWindowFailsWith5) {
   TempDir dir;
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"sigquit", {"wait"}, SIGQUIT, false, 128 + SIGQUIT},
                       EndCase{"ctrl_c", {"wait"}, 0, true, 128 + SIGINT},
                       EndCase{"escaping_exception", {"throw"}, 0, false, 128 + SIGABRT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TerminalKeys, KeysArriveAsPcCodes) {
   TempDir dir;

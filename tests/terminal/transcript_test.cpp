@@ -56,7 +56,7 @@ std::vector<std::string> Typed(const std::string& text) {
   return keys;
 }
 
-std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+std::vector<std::string> Join(const std::vector<std::vector<std::string>>& parts) {
   std::vector<std::string> keys;
   for (const auto& part : parts) {
     keys.insert(keys.end(), part.begin(), part.end());

@@ -1,0 +1,13 @@
+# A subsystem's library, whose headers are included as "<folder>/<file>.h".
+# The folder is reachable only through the library's own include directory,
+# a directory in the build tree that holds nothing but a link to the folder:
+# a target sees a folder's headers only when it links that folder's library,
+# so an include the link lines do not allow (an upward one) fails to build.
+function(zembrax_folder_library name)
+  add_library(${name} ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PROJECT_BINARY_DIR}/folder_roots/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${root})
+endfunction()
