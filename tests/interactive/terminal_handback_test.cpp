@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"from the command line", "'" + kBinary + "' prog", false, true},
                       ShapeCase{"on the Linux console, never asked",
                                 "TERM=linux '" + kBinary + "' prog", false, false}),
-    [](const auto& info) { return TestName(info.param.situation); });
+    [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 // A terminal on a pseudo-terminal that answers the cursor style request as
 // xterm does, with a steady block; keys are typed when the prompts show.
