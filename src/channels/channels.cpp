@@ -59,6 +59,44 @@ int RefusalNumberOf(HostCondition condition) {
   return condition == HostCondition::kLocked ? kPermissionDenied : kPathFileAccessError;
 }
 
+// Opens for reading and writing, creating a missing file first; on a
+// refusal falls back as the mode allows. Answers the handle.
+int OpenHandle(FileHost& host, const std::string& host_path, Mode mode) {
+  HostAnswer answer = host.Open(host_path, HostAccess::kReadWrite);
+  if (answer.condition == HostCondition::kFileMissing) {
+    const HostAnswer created = host.Create(host_path);
+    if (!created.ok()) {
+      throw Failure(CreationNumberOf(created.condition));
+    }
+    answer = host.Open(host_path, HostAccess::kReadWrite);
+  }
+  if (answer.ok()) {
+    return static_cast<int>(answer.value);
+  }
+  if (!IsRefusal(answer.condition)) {
+    throw Failure(NumberOf(answer.condition));
+  }
+
+  const HostAnswer write_only = host.Open(host_path, HostAccess::kWriteOnly);
+  if (mode == Mode::kAppend) {
+    if (write_only.ok()) {
+      // Appending needs reading too, to find the append position.
+      host.Close(static_cast<int>(write_only.value));
+      throw Failure(kPathFileAccessError);
+    }
+    throw Failure(RefusalNumberOf(write_only.condition));
+  }
+  if (write_only.ok()) {
+    return static_cast<int>(write_only.value);
+  }
+  const HostAnswer read_only = host.Open(host_path, HostAccess::kReadOnly);
+  if (read_only.ok()) {
+    return static_cast<int>(read_only.value);
+  }
+  throw Failure(IsRefusal(read_only.condition) ? RefusalNumberOf(read_only.condition)
+                                               : NumberOf(read_only.condition));
+}
+
 }  // namespace
 
 struct Channels::OpenChannel {
@@ -104,16 +142,12 @@ std::string Channels::ResolveForOpen(const std::string& name, int channel) {
   if (name.empty()) {
     throw Failure(kBadFileNameOrNumber);
   }
-  // Only a relative name needs the working directory, which may be gone.
-  std::string cwd = "/";
-  if (!StartsAtRoot(name)) {
-    std::optional<std::string> current = host_.CurrentDirectory();
-    if (!current) {
-      throw Failure(kPathNotFound);
-    }
-    cwd = std::move(*current);
+  const std::optional<std::string> cwd =
+      DirectoryToResolveIn(name, [this] { return host_.CurrentDirectory(); });
+  if (!cwd) {
+    throw Failure(kPathNotFound);
   }
-  std::string full_name = FullDosName(name, cwd);
+  std::string full_name = FullDosName(name, *cwd);
   if (channel < 1 || channel > kChannelCount) {
     throw Failure(kBadFileNameOrNumber);
   }
@@ -121,44 +155,6 @@ std::string Channels::ResolveForOpen(const std::string& name, int channel) {
     throw Failure(kFileAlreadyOpen);
   }
   return full_name;
-}
-
-// Opens for reading and writing, creating a missing file first; on a
-// refusal falls back as the mode allows. Answers the handle.
-int Channels::OpenHandle(const std::string& host_path, bool for_append) {
-  HostAnswer answer = host_.Open(host_path, HostAccess::kReadWrite);
-  if (answer.condition == HostCondition::kFileMissing) {
-    const HostAnswer created = host_.Create(host_path);
-    if (!created.ok()) {
-      throw Failure(CreationNumberOf(created.condition));
-    }
-    answer = host_.Open(host_path, HostAccess::kReadWrite);
-  }
-  if (answer.ok()) {
-    return static_cast<int>(answer.value);
-  }
-  if (!IsRefusal(answer.condition)) {
-    throw Failure(NumberOf(answer.condition));
-  }
-
-  const HostAnswer write_only = host_.Open(host_path, HostAccess::kWriteOnly);
-  if (for_append) {
-    if (write_only.ok()) {
-      // Appending needs reading too, to find the append position.
-      host_.Close(static_cast<int>(write_only.value));
-      throw Failure(kPathFileAccessError);
-    }
-    throw Failure(RefusalNumberOf(write_only.condition));
-  }
-  if (write_only.ok()) {
-    return static_cast<int>(write_only.value);
-  }
-  const HostAnswer read_only = host_.Open(host_path, HostAccess::kReadOnly);
-  if (read_only.ok()) {
-    return static_cast<int>(read_only.value);
-  }
-  throw Failure(IsRefusal(read_only.condition) ? RefusalNumberOf(read_only.condition)
-                                               : NumberOf(read_only.condition));
 }
 
 void Channels::OpenAppend(const std::string& name, int channel) {
@@ -180,7 +176,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
     throw Failure(kFileAlreadyOpen);
   }
 
-  const int handle = OpenHandle(host_path, true);
+  const int handle = OpenHandle(host_, host_path, Mode::kAppend);
   const auto fail = [&](int number) {
     host_.Close(handle);
     throw Failure(number);
@@ -224,7 +220,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 
 void Channels::OpenBinary(const std::string& name, int channel) {
   std::string full_name = ResolveForOpen(name, channel);
-  const int handle = OpenHandle(host_.Locate(full_name), false);
+  const int handle = OpenHandle(host_, host_.Locate(full_name), Mode::kBinary);
   channels_[channel] = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kBinary, handle, std::move(full_name), host_.IdentityOf(handle)});
 }
@@ -284,21 +280,28 @@ void Channels::WriteLine(int channel, const std::string& text) {
   WriteText(channel, "\r\n");
 }
 
-// Writes the buffer with one host write. A write that stores less closes the
-// channel (its handle is dropped, the bytes are lost); any other refusal
-// keeps the channel open and drops the buffer's bytes.
-void Channels::WriteBuffer(int channel, OpenChannel& open) {
+// Writes the buffer with one host write and empties it, whatever the host
+// answers. Answers the failure's number, or 0: a write that stores less than
+// the buffer holds means the disk is full.
+int Channels::Flush(OpenChannel& open) {
   const HostAnswer written = host_.Write(open.handle, std::span(open.buffer.data(), open.fill));
-  const bool stored_less = written.condition == HostCondition::kNoRoom ||
-                           (written.ok() && static_cast<std::size_t>(written.value) < open.fill);
-  open.fill = 0;
-  if (stored_less) {
+  const std::size_t asked = std::exchange(open.fill, 0);
+  if (!written.ok()) {
+    return NumberOf(written.condition);
+  }
+  return static_cast<std::size_t>(written.value) < asked ? kDiskFull : 0;
+}
+
+// A full disk closes the channel (its handle is dropped, the bytes are lost);
+// any other refusal keeps the channel open and drops the buffer's bytes.
+void Channels::WriteBuffer(int channel, OpenChannel& open) {
+  const int failure = Flush(open);
+  if (failure == kDiskFull) {
     CloseHandle(open);
     channels_[channel].reset();
-    throw Failure(kDiskFull);
   }
-  if (!written.ok()) {
-    throw Failure(NumberOf(written.condition));
+  if (failure != 0) {
+    throw Failure(failure);
   }
 }
 
@@ -309,11 +312,9 @@ void Channels::CloseChannel(int channel) {
   // The channel is free from here on, whatever the close answers.
   const std::unique_ptr<OpenChannel> open = std::move(channels_[channel]);
   if (open->fill > 0) {
-    const HostAnswer written =
-        host_.Write(open->handle, std::span(open->buffer.data(), open->fill));
-    if (!written.ok() || static_cast<std::size_t>(written.value) < open->fill) {
+    if (const int failure = Flush(*open); failure != 0) {
       CloseHandle(*open);
-      throw Failure(written.ok() ? kDiskFull : NumberOf(written.condition));
+      throw Failure(failure);
     }
   }
   const HostAnswer closed = CloseHandle(*open);

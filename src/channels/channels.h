@@ -51,7 +51,7 @@ class Channels {
   OpenChannel* Find(int channel);
   OpenChannel& Require(int channel);
   std::string ResolveForOpen(const std::string& name, int channel);
-  int OpenHandle(const std::string& host_path, bool for_append);
+  int Flush(OpenChannel& open);
   void WriteBuffer(int channel, OpenChannel& open);
   HostAnswer CloseHandle(const OpenChannel& open);
 

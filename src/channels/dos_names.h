@@ -31,6 +31,15 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd);
 // resolves without any current directory.
 bool StartsAtRoot(const std::string& name);
 
+// The host directory name resolves in: the root for a name that starts there,
+// else what working_directory() answers, asked only then since the working
+// directory may be gone (none).
+template <typename WorkingDirectory>
+std::optional<std::string> DirectoryToResolveIn(const std::string& name,
+                                                const WorkingDirectory& working_directory) {
+  return StartsAtRoot(name) ? std::optional<std::string>("/") : working_directory();
+}
+
 // The host path of a full DOS name, each existing component found without
 // regard to letter case (an exact match first, else the first host spelling
 // in byte order); components that do not exist keep the DOS spelling.

@@ -24,7 +24,8 @@ class Console {
   // without a mirror only the model holds the screen (as tests want it).
   explicit Console(KeySource& keys, ScreenMirror* mirror = nullptr, const ScreenStart& start = {});
 
-  // Fit rule, then the characters at the cursor; no line end.
+  // The fit rule (ScreenModel::Print), then the characters at the cursor; no
+  // line end.
   void PrintText(const std::string& text);
   // As PrintText, then a line end.
   void PrintLine(const std::string& text);

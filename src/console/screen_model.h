@@ -32,7 +32,11 @@ class ScreenModel {
   // Hides the cursor and makes the start-up scroll, once, before the first
   // print or placement.
   void BeginOperation();
-  // Fit rule, then the bytes at the cursor, wrapping after column 80.
+  // The fit rule, which every print follows, then the bytes at the cursor,
+  // wrapping after column 80. The fit rule: a text that would run past column
+  // 80 from any column but 1 starts with a line end (a pending wrap counts as
+  // column 81); an empty text never does, and a text longer than a row is
+  // printed whole and wraps.
   void Print(const std::string& text);
   // Column 1 of the next row, scrolling the text window at its bottom.
   void LineEnd();

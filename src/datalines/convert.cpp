@@ -7,8 +7,6 @@
 namespace zembrax {
 namespace {
 
-constexpr int kInput = 1;
-constexpr int kOutput = 2;
 constexpr std::int16_t kItemsPerLine = 20;
 
 // "&H" and the byte in two upper-case hexadecimal digits.
@@ -23,25 +21,25 @@ std::string ItemOf(std::uint8_t value) {
 }  // namespace
 
 void CONVERT(Channels& channels, std::int16_t& item_counter) {
-  const std::int32_t length = channels.LengthOf(kInput);
+  const std::int32_t length = channels.LengthOf(kInputChannel);
   for (std::int32_t position = 1; position <= length; ++position) {
     // Four bytes are read; the value's low 8 bits are the first of them.
     std::array<std::uint8_t, 4> value{};
-    channels.ReadAt(kInput, position, value);
+    channels.ReadAt(kInputChannel, position, value);
     const std::string item = ItemOf(value[0]);
     const bool last = position == length;
 
     if (item_counter == 0 || item_counter >= kItemsPerLine) {
       if (last) {
-        channels.WriteLine(kOutput, "DATA " + item);
+        channels.WriteLine(kOutputChannel, "DATA " + item);
       } else {
-        channels.WriteText(kOutput, "DATA " + item + ",");
+        channels.WriteText(kOutputChannel, "DATA " + item + ",");
       }
       item_counter = 0;
     } else if (item_counter == kItemsPerLine - 1 || last) {
-      channels.WriteLine(kOutput, item);
+      channels.WriteLine(kOutputChannel, item);
     } else {
-      channels.WriteText(kOutput, item + ",");
+      channels.WriteText(kOutputChannel, item + ",");
     }
     ++item_counter;
 

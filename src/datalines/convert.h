@@ -8,6 +8,10 @@
 
 namespace zembrax {
 
+// The channels CONVERT reads and appends to; the caller opens them.
+inline constexpr int kInputChannel = 1;
+inline constexpr int kOutputChannel = 2;
+
 // Appends every byte of channel 1 to channel 2 as DATA lines; item_counter
 // (0 on entry) counts the items already on the current line.
 void CONVERT(Channels& channels, std::int16_t& item_counter);

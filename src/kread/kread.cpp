@@ -9,8 +9,7 @@
 namespace zembrax {
 namespace {
 
-constexpr long long kLineWidth = 80;
-constexpr int kBottomRow = 25;
+constexpr long long kLineWidth = kScreenColumns;
 constexpr int kShown = 1;
 constexpr int kHidden = 0;
 constexpr int kCursorTop = 11;
@@ -47,7 +46,7 @@ std::string NextKey(Console& console) {
 
 }  // namespace
 
-bool KREAD(const std::string& prompt, std::string& result, std::int16_t& max_length,
+bool KREAD(const std::string& prompt, std::string& result, std::int16_t max_length,
            Console& console) {
   const int limit = max_length;
   if (const auto refusal = Refusal(prompt, limit)) {
@@ -59,11 +58,11 @@ bool KREAD(const std::string& prompt, std::string& result, std::int16_t& max_len
   console.PrintText(prompt);
   const int start_column = console.CursorColumn();
   int row = console.CursorRow();
-  if (row == kBottomRow) {
+  if (row == kScreenRows) {
     // A line end on the bottom row scrolls the prompt up to row 24, so the
     // line ends of the redraws below never scroll.
     console.PrintLine("");
-    row = kBottomRow - 1;
+    row = kScreenRows - 1;
   }
   ShowCursorAt(console, row, start_column);
 

@@ -105,9 +105,8 @@ void HostDosServices::FindFirst(RegisterBlock& registers) {
     return;
   }
   const auto [directory, pattern] = SplitDirectory(segment_.ReadTerminated(registers.dx));
-  // Only a relative name needs the working directory, which may be gone.
   const std::optional<std::string> cwd =
-      StartsAtRoot(directory) ? std::optional<std::string>("/") : WorkingDirectory();
+      DirectoryToResolveIn(directory, [this] { return WorkingDirectory(); });
   const std::optional<std::string> host_directory =
       cwd ? HostDirectoryOf(directory, *cwd, encoding_) : std::nullopt;
   auto entries = host_directory ? ListShortEntries(*host_directory, encoding_) : std::nullopt;

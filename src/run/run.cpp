@@ -23,8 +23,8 @@
 namespace zembrax {
 namespace {
 
-constexpr int kFirstChannel = 1;   // the pre-check's output, then the input
-constexpr int kOutputChannel = 2;  // the output during the conversion
+// The pre-check opens the output on the input's channel, free until then.
+constexpr int kPreCheckChannel = kInputChannel;
 
 class RunFlow {
  public:
@@ -75,7 +75,7 @@ class RunFlow {
   }
 
   bool NamesFromPrompts() {
-    std::int16_t input_length_limit = 65;
+    const std::int16_t input_length_limit = 65;
     if (!KREAD(".COM file:", input_name_, input_length_limit, console_)) {
       return false;
     }
@@ -83,7 +83,8 @@ class RunFlow {
       return false;
     }
     // No lower bound: a long base name leaves KREAD a limit of zero or below.
-    auto output_length_limit = static_cast<std::int16_t>(59 - static_cast<int>(base_name_.size()));
+    const auto output_length_limit =
+        static_cast<std::int16_t>(59 - static_cast<int>(base_name_.size()));
     if (!KREAD(".BAS file[" + base_name_ + ".BAS]:", output_name_, output_length_limit, console_)) {
       return false;
     }
@@ -112,8 +113,8 @@ class RunFlow {
   // read; a missing output file is created empty here.
   void PreCheckOutput() {
     traps_.Arm(Trap::kPreCheck);
-    channels_.OpenAppend(output_name_, kFirstChannel);
-    channels_.CloseChannel(kFirstChannel);
+    channels_.OpenAppend(output_name_, kPreCheckChannel);
+    channels_.CloseChannel(kPreCheckChannel);
     traps_.Arm(Trap::kStaged);
   }
 
@@ -127,8 +128,8 @@ class RunFlow {
     if (input_name_.find('\0') != std::string::npos) {
       input_name_.pop_back();
     }
-    channels_.OpenBinary(input_name_, kFirstChannel);
-    input_length_ = channels_.LengthOf(kFirstChannel);
+    channels_.OpenBinary(input_name_, kInputChannel);
+    input_length_ = channels_.LengthOf(kInputChannel);
 
     stage_ = stage::kOpenOutput;
     channels_.OpenAppend(output_name_, kOutputChannel);
@@ -142,7 +143,7 @@ class RunFlow {
     channels_.CloseChannel(kOutputChannel);
 
     stage_ = stage::kCloseInput;
-    channels_.CloseChannel(kFirstChannel);
+    channels_.CloseChannel(kInputChannel);
 
     console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) + ").");
     finished_ = true;

@@ -16,10 +16,10 @@ class FailureTraps {
   void Arm(Trap trap) { armed_ = trap; }
 
   // No trap takes over any more: set when a trap runs and at the end of run.
-  void StopTrapping() { running_ = true; }
+  void StopTrapping() { stopped_ = true; }
 
   // Whether a failure may still be handed to a trap.
-  bool Trapping() const { return !running_ && armed_ != Trap::kNone; }
+  bool Trapping() const { return !stopped_ && armed_ != Trap::kNone; }
 
   // Prints the armed trap's message for the error number (the staged trap
   // chooses its first line by the stage) and stops trapping.
@@ -27,7 +27,7 @@ class FailureTraps {
 
  private:
   Trap armed_ = Trap::kNone;
-  bool running_ = false;
+  bool stopped_ = false;
 };
 
 // Reports a failure that no trap covers because the run flow has not armed
