@@ -31,83 +31,94 @@ TEST(ScreenModel, PrintingFollowsTheFitRuleWrapAndLineEnds) {
   const std::string ten = "0123456789";
   const std::string hundred = std::string(80, 'x') + std::string(20, 'y');
   const std::vector<PrintCase> cases = {
-      {"ten at column 75 move to the next row",
-       3,
-       75,
-       [&](ScreenModel& m) { m.Print(ten); },
-       4,
-       11,
-       false,
-       {{3, ""}, {4, ten}}},
-      {"ten at column 71 fill the row and leave wrap pending",
-       3,
-       71,
-       [&](ScreenModel& m) { m.Print(ten); },
-       4,
-       1,
-       true,
-       {{3, std::string(70, ' ') + ten}, {4, ""}}},
-      {"a text past wrap pending starts on the next row",
-       3,
-       71,
-       [&](ScreenModel& m) {
-         m.Print(ten);
-         m.Print("A");
-       },
-       4,
-       2,
-       false,
-       {{3, std::string(70, ' ') + ten}, {4, "A"}}},
-      {"an empty text with wrap pending makes no line end",
-       3,
-       71,
-       [&](ScreenModel& m) {
-         m.Print(ten);
-         m.Print("");
-       },
-       4,
-       1,
-       true,
-       {{4, ""}}},
-      {"a line end with wrap pending advances one row only",
-       3,
-       1,
-       [&](ScreenModel& m) {
-         m.Print(std::string(80, 'z'));
-         m.LineEnd();
-       },
-       4,
-       1,
-       false,
-       {{3, std::string(80, 'z')}, {4, ""}}},
-      {"100 characters from column 1 wrap once",
-       5,
-       1,
-       [&](ScreenModel& m) {
-         m.Print(hundred);
-         m.LineEnd();
-       },
-       7,
-       1,
-       false,
-       {{5, std::string(80, 'x')}, {6, std::string(20, 'y')}, {7, ""}}},
-      {"a text longer than 80 at column 40 starts on a new row",
-       5,
-       40,
-       [&](ScreenModel& m) { m.Print(hundred); },
-       7,
-       21,
-       false,
-       {{5, ""}, {6, std::string(80, 'x')}, {7, std::string(20, 'y')}}},
-      {"a text that just fits stays on the row",
-       2,
-       71,
-       [&](ScreenModel& m) { m.Print("abcdefghij"); },
-       3,
-       1,
-       true,
-       {{2, std::string(70, ' ') + "abcdefghij"}}},
-      {"an empty text never moves", 2, 79, [&](ScreenModel& m) { m.Print(""); }, 2, 79, false, {}},
+      {.name = "ten at column 75 move to the next row",
+       .row = 3,
+       .column = 75,
+       .act = [&](ScreenModel& m) { m.Print(ten); },
+       .cursor_row = 4,
+       .cursor_column = 11,
+       .wrap_pending = false,
+       .rows = {{3, ""}, {4, ten}}},
+      {.name = "ten at column 71 fill the row and leave wrap pending",
+       .row = 3,
+       .column = 71,
+       .act = [&](ScreenModel& m) { m.Print(ten); },
+       .cursor_row = 4,
+       .cursor_column = 1,
+       .wrap_pending = true,
+       .rows = {{3, std::string(70, ' ') + ten}, {4, ""}}},
+      {.name = "a text past wrap pending starts on the next row",
+       .row = 3,
+       .column = 71,
+       .act =
+           [&](ScreenModel& m) {
+             m.Print(ten);
+             m.Print("A");
+           },
+       .cursor_row = 4,
+       .cursor_column = 2,
+       .wrap_pending = false,
+       .rows = {{3, std::string(70, ' ') + ten}, {4, "A"}}},
+      {.name = "an empty text with wrap pending makes no line end",
+       .row = 3,
+       .column = 71,
+       .act =
+           [&](ScreenModel& m) {
+             m.Print(ten);
+             m.Print("");
+           },
+       .cursor_row = 4,
+       .cursor_column = 1,
+       .wrap_pending = true,
+       .rows = {{4, ""}}},
+      {.name = "a line end with wrap pending advances one row only",
+       .row = 3,
+       .column = 1,
+       .act =
+           [&](ScreenModel& m) {
+             m.Print(std::string(80, 'z'));
+             m.LineEnd();
+           },
+       .cursor_row = 4,
+       .cursor_column = 1,
+       .wrap_pending = false,
+       .rows = {{3, std::string(80, 'z')}, {4, ""}}},
+      {.name = "100 characters from column 1 wrap once",
+       .row = 5,
+       .column = 1,
+       .act =
+           [&](ScreenModel& m) {
+             m.Print(hundred);
+             m.LineEnd();
+           },
+       .cursor_row = 7,
+       .cursor_column = 1,
+       .wrap_pending = false,
+       .rows = {{5, std::string(80, 'x')}, {6, std::string(20, 'y')}, {7, ""}}},
+      {.name = "a text longer than 80 at column 40 starts on a new row",
+       .row = 5,
+       .column = 40,
+       .act = [&](ScreenModel& m) { m.Print(hundred); },
+       .cursor_row = 7,
+       .cursor_column = 21,
+       .wrap_pending = false,
+       .rows = {{5, ""}, {6, std::string(80, 'x')}, {7, std::string(20, 'y')}}},
+      {.name = "a text that just fits stays on the row",
+       .row = 2,
+       .column = 71,
+       .act = [&](ScreenModel& m) { m.Print("abcdefghij"); },
+       .cursor_row = 3,
+       .cursor_column = 1,
+       .wrap_pending = true,
+       .rows = {{2, std::string(70, ' ') + "abcdefghij"}}},
+      {.name = "an empty text never moves",
+       .row = 2,
+       .column = 79,
+       .act = [&](ScreenModel& m) { m.Print(""); },
+       .cursor_row = 2,
+       .cursor_column = 79,
+       .wrap_pending = false,
+       .rows = {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,12 +143,30 @@ TEST(ScreenModel, LineEndsScrollTheTextWindowOnly) {
   };
   const std::string marks = "ABCDEFGHIJKLMNOPQRSTUVWXY";
   const std::vector<Case> cases = {
-      {"inside the window the row grows", 1, 25, 10, 11, marks},
-      {"row 25 with the window 1 to 25 scrolls everything", 1, 25, 25, 25, marks.substr(1) + " "},
-      {"row 25 below the window 1 to 24 scrolls the window", 1, 24, 25, 24,
-       marks.substr(1, 23) + " Y"},
-      {"the bottom of a small window scrolls only its rows", 5, 10, 10, 10,
-       "ABCDFGHIJ KLMNOPQRSTUVWXY"},
+      {.name = "inside the window the row grows",
+       .top = 1,
+       .bottom = 25,
+       .row = 10,
+       .row_after = 11,
+       .first_cells = marks},
+      {.name = "row 25 with the window 1 to 25 scrolls everything",
+       .top = 1,
+       .bottom = 25,
+       .row = 25,
+       .row_after = 25,
+       .first_cells = marks.substr(1) + " "},
+      {.name = "row 25 below the window 1 to 24 scrolls the window",
+       .top = 1,
+       .bottom = 24,
+       .row = 25,
+       .row_after = 24,
+       .first_cells = marks.substr(1, 23) + " Y"},
+      {.name = "the bottom of a small window scrolls only its rows",
+       .top = 5,
+       .bottom = 10,
+       .row = 10,
+       .row_after = 10,
+       .first_cells = "ABCDFGHIJ KLMNOPQRSTUVWXY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +194,12 @@ TEST(ScreenModel, CursorRowWithWrapPendingNamesTheRowOfTheNextOutput) {
     int top, bottom, row, expected;
   };
   for (const auto& c : std::vector<Case>{
-           {1, 25, 10, 11}, {1, 25, 25, 25}, {1, 24, 24, 24}, {1, 24, 25, 24}, {3, 8, 8, 8}}) {
+           {.top = 1, .bottom = 25, .row = 10, .expected = 11},
+           {.top = 1, .bottom = 25, .row = 25, .expected = 25},
+           {.top = 1, .bottom = 24, .row = 24, .expected = 24},
+           {.top = 1, .bottom = 24, .row = 25, .expected = 24},
+           {.top = 3, .bottom = 8, .row = 8, .expected = 8},
+       }) {
     ScreenModel model;
     model.SetTextWindow(c.top, c.bottom);
     model.PlaceCursor(c.row, 80, std::nullopt, std::nullopt, std::nullopt);
