@@ -34,13 +34,16 @@ void CheckCursor(const ScreenModel& model) {
 // Follows every step the model shows to an output side, checking it there too.
 class CheckingMirror : public zembrax::ScreenMirror {
  public:
-  void Character(std::uint8_t byte) override { printed += static_cast<char>(byte); }
-  void LineEnd() override {}
+  void Printed(const ScreenModel& model, int row, int column) override {
+    printed += static_cast<char>(model.Cell(row, column));
+  }
+  void LineEnd(const ScreenModel& /*model*/) override {}
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
     CHECK(top >= 1 && top <= bottom && bottom <= model.last_row());
   }
   void Show(const ScreenModel& model) override { CheckCursor(model); }
-  bool FollowsPlacement() const override { return true; }
+  void BeforeKey(const ScreenModel& model) override { CheckCursor(model); }
+  void Close(const ScreenModel& /*model*/) override {}
 
   std::string printed;
 };
