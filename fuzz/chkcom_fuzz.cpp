@@ -13,12 +13,12 @@
 
 #include "check.h"
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "lookup/chkcom.h"
 #include "lookup/data_segment.h"
 #include "lookup/dos_find_calls.h"
 #include "lookup/fsearch.h"
 #include "lookup/software_interrupt.h"
+#include "support/scripted_keys.h"
 
 namespace {
 

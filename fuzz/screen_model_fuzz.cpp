@@ -14,9 +14,9 @@
 #include "console/console.h"
 #include "console/screen_mirror.h"
 #include "console/screen_model.h"
-#include "console/scripted_keys.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
+#include "support/scripted_keys.h"
 
 namespace {
 

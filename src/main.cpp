@@ -11,13 +11,13 @@
 
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
-#include "console/host_console.h"
 #include "errors/error_table.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "run/command_line.h"
 #include "run/run.h"
 #include "run/traps.h"
+#include "terminal/host_console.h"
 #include "text/host_encoding.h"
 
 namespace {

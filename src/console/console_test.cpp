@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/scan_codes.h"
-#include "console/scripted_keys.h"
 #include "errors/failure.h"
+#include "support/scripted_keys.h"
 
 namespace zembrax {
 namespace {

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "console/screen_mirror.h"
-#include "console/scripted_keys.h"
+#include "support/scripted_keys.h"
 
 namespace zembrax {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "support/screen_text.h"
+#include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {

@@ -11,12 +11,12 @@
 
 #include "channels/channels.h"
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "support/host_in_dir.h"
 #include "support/run_screens.h"
 #include "support/screen_text.h"
+#include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 

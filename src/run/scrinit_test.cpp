@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "errors/failure.h"
+#include "support/scripted_keys.h"
 
 namespace zembrax {
 namespace {

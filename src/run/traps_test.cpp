@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "support/screen_text.h"
+#include "support/scripted_keys.h"
 
 namespace zembrax {
 namespace {

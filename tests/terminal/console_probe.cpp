@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/host_console.h"
 #include "errors/failure.h"
+#include "terminal/host_console.h"
 #include "text/cp437.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/byte_sink.h"
 #include "console/console.h"
 #include "console/key_source.h"
 #include "console/scan_codes.h"
-#include "console/scripted_keys.h"
-#include "console/terminal_mirror.h"
 #include "kread/kread.h"
+#include "support/scripted_keys.h"
+#include "terminal/byte_sink.h"
+#include "terminal/terminal_mirror.h"
 
 namespace zembrax::testing {
 namespace {

@@ -8,14 +8,15 @@
 #include "channels/channels.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
-#include "console/scripted_keys.h"
-#include "console/stream_mirror.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "run/run.h"
 #include "support/host_in_dir.h"
 #include "support/run_screens.h"
+#include "support/scripted_keys.h"
+#include "support/string_sink.h"
 #include "support/temp_dir.h"
+#include "terminal/stream_mirror.h"
 
 namespace zembrax::testing {
 namespace {

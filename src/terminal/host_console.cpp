@@ -1,4 +1,4 @@
-#include "console/host_console.h"
+#include "terminal/host_console.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,15 +7,15 @@
 #include <optional>
 #include <string_view>
 
-#include "console/byte_sink.h"
 #include "console/screen_mirror.h"
-#include "console/stream_mirror.h"
-#include "console/terminal_events.h"
-#include "console/terminal_guard.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_mirror.h"
-#include "console/terminal_probe.h"
-#include "console/terminal_upkeep.h"
+#include "terminal/byte_sink.h"
+#include "terminal/stream_mirror.h"
+#include "terminal/terminal_events.h"
+#include "terminal/terminal_guard.h"
+#include "terminal/terminal_keys.h"
+#include "terminal/terminal_mirror.h"
+#include "terminal/terminal_probe.h"
+#include "terminal/terminal_upkeep.h"
 
 namespace zembrax {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/stream_mirror.h"
+#include "terminal/stream_mirror.h"
 
 #include <algorithm>
 #include <string>

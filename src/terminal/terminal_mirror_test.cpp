@@ -1,4 +1,4 @@
-#include "console/terminal_mirror.h"
+#include "terminal/terminal_mirror.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fake_terminal.h"
-#include "console/scripted_keys.h"
+#include "support/fake_terminal.h"
+#include "support/scripted_keys.h"
+#include "support/string_sink.h"
 
 namespace zembrax {
 namespace {

@@ -1,10 +1,10 @@
-#include "console/terminal_events.h"
+#include "terminal/terminal_events.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 
-#include "console/terminal_guard.h"
+#include "terminal/terminal_guard.h"
 
 namespace zembrax {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "console/byte_sink.h"
 #include "console/screen_mirror.h"
+#include "terminal/byte_sink.h"
 
 namespace zembrax {
 

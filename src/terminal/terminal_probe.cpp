@@ -1,4 +1,4 @@
-#include "console/terminal_probe.h"
+#include "terminal/terminal_probe.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "console/cursor_report.h"
+#include "terminal/cursor_report.h"
 
 namespace zembrax {
 namespace {

@@ -1,7 +1,6 @@
 // Where an output side writes its bytes: a file descriptor, or a string in tests.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace zembrax {
@@ -11,16 +10,6 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes the bytes, all of them, in one piece where the host allows.
   virtual void Write(std::string_view bytes) = 0;
-};
-
-// Collects what is written, for tests.
-class StringSink : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { text_ += bytes; }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 }  // namespace zembrax

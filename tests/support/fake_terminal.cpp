@@ -1,4 +1,4 @@
-#include "console/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 #include <algorithm>
 #include <charconv>

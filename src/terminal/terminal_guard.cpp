@@ -1,4 +1,4 @@
-#include "console/terminal_guard.h"
+#include "terminal/terminal_guard.h"
 
 #include <poll.h>
 #include <unistd.h>

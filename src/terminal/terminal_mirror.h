@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "console/byte_sink.h"
 #include "console/screen_mirror.h"
 #include "console/screen_model.h"
+#include "terminal/byte_sink.h"
 
 namespace zembrax {
 

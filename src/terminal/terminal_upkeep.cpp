@@ -1,13 +1,13 @@
-#include "console/terminal_upkeep.h"
+#include "terminal/terminal_upkeep.h"
 
 #include <algorithm>
 
 #include "console/screen_model.h"
-#include "console/terminal_events.h"
-#include "console/terminal_guard.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_mirror.h"
-#include "console/terminal_probe.h"
+#include "terminal/terminal_events.h"
+#include "terminal/terminal_guard.h"
+#include "terminal/terminal_keys.h"
+#include "terminal/terminal_mirror.h"
+#include "terminal/terminal_probe.h"
 
 namespace zembrax {
 

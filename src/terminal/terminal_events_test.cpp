@@ -1,4 +1,4 @@
-#include "console/terminal_events.h"
+#include "terminal/terminal_events.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "console/terminal_guard.h"
+#include "terminal/terminal_guard.h"
 
 namespace zembrax {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/stream_mirror.h"
+#include "terminal/stream_mirror.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "errors/failure.h"
+#include "support/scripted_keys.h"
+#include "support/string_sink.h"
 
 namespace zembrax {
 namespace {

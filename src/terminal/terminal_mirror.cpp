@@ -1,4 +1,4 @@
-#include "console/terminal_mirror.h"
+#include "terminal/terminal_mirror.h"
 
 #include <algorithm>
 
