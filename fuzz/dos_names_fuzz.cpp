@@ -1,5 +1,7 @@
-// Any name either is refused with 64 or 68, or resolves to a full name that
-// stays inside drive C:, judges its own length, and resolves to itself again.
+// Any name either is refused with 64 or 68, or resolves to components that
+// stay inside drive C:, judge their own length, and resolve to themselves
+// again; behind any working directory, however the host spells it, a
+// relative name lands below that directory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +16,21 @@
 
 namespace {
 
-// A component is "." or ".." nowhere in a full name; a name with them left
-// could climb above the root on the host.
-bool HasDotStep(std::string_view full) {
-  std::size_t start = 3;
-  while (start <= full.size()) {
-    std::size_t end = full.find('\\', start);
+// A working directory the name rules could not spell: a folder beyond CP437
+// and one with a backslash, which must stay one folder.
+constexpr const char* kOddCwd = "/home/\xE6\x97\xA5\xE6\x9C\xAC/a\\b";
+
+// Whether a component of own is empty, "." or ".."; a name with them left
+// could climb above its start on the host.
+bool HasEmptyOrDotStep(std::string_view own) {
+  std::size_t start = 0;
+  while (start <= own.size()) {
+    std::size_t end = own.find('\\', start);
     if (end == std::string_view::npos) {
-      end = full.size();
+      end = own.size();
     }
-    const std::string_view piece = full.substr(start, end - start);
-    if (piece == "." || piece == "..") {
+    const std::string_view piece = own.substr(start, end - start);
+    if (piece.empty() || piece == "." || piece == "..") {
       return true;
     }
     start = end + 1;
@@ -36,47 +42,48 @@ bool HasDotStep(std::string_view full) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string name(reinterpret_cast<const char*>(data), size);
-  std::string full;
+  zembrax::ResolvedName resolved;
   try {
-    // The root as working directory: the full name then holds only what the
-    // name itself gave, so it must pass the rules again unchanged.
-    full = zembrax::FullDosName(name, "/");
+    // The root as working directory: the name never climbed above its own
+    // start, and its components must pass the rules again unchanged.
+    resolved = zembrax::ResolveName(name, "/");
   } catch (const zembrax::Failure& failure) {
     CHECK(failure.number() == zembrax::kBadFileName ||
           failure.number() == zembrax::kDeviceUnavailable);
     return 0;
   }
-  CHECK(full.rfind("C:\\", 0) == 0);
-  CHECK(full.size() <= 129);
-  CHECK(full.find('/') == std::string::npos);
-  CHECK(full == "C:\\" || full.back() != '\\');
-  CHECK(full.find("\\\\") == std::string::npos);
-  CHECK(!HasDotStep(full));
+  const std::string& own = resolved.own_path;
+  CHECK(resolved.host_start == "/");
+  CHECK(3 + own.size() <= 129);
+  CHECK(own.find('/') == std::string::npos);
+  CHECK(own.empty() || !HasEmptyOrDotStep(own));
   try {
-    CHECK(zembrax::FullDosName(full, "/") == full);
+    CHECK(zembrax::ResolveName("C:\\" + own, "/") == resolved);
   } catch (const zembrax::Failure&) {
     CHECK(false);
   }
 
   // Behind another working directory an absolute name resolves the same,
-  // and a relative one lands below that directory: with the root as working
-  // directory the name never climbed above its own start.
+  // and a relative one keeps the directory whole as its start.
   const std::string_view path =
       name.size() >= 2 && name[1] == ':' ? std::string_view(name).substr(2) : name;
   const bool absolute = !path.empty() && (path.front() == '\\' || path.front() == '/');
-  const std::string expected =
-      absolute ? full : "C:\\home\\ann" + (full.size() > 3 ? "\\" + full.substr(3) : "");
-  try {
-    CHECK(zembrax::FullDosName(name, "/home/ann") == expected);
-  } catch (const zembrax::Failure&) {
-    CHECK(false);
+  for (const char* cwd : {"/home/ann", kOddCwd}) {
+    const zembrax::ResolvedName expected = absolute ? resolved : zembrax::ResolvedName{cwd, own};
+    try {
+      CHECK(zembrax::ResolveName(name, cwd) == expected);
+    } catch (const zembrax::Failure&) {
+      CHECK(false);
+    }
   }
 
-  // The host path of the name stays below the host's root as well, however
-  // the host spells names.
+  // The host path stays below the start as well, however the host spells
+  // names.
+  const zembrax::ResolvedName behind_odd =
+      absolute ? resolved : zembrax::ResolvedName{kOddCwd, own};
   for (const auto encoding : {zembrax::HostEncoding::kBytes, zembrax::HostEncoding::kUtf8}) {
-    const std::string host = zembrax::HostPathOf(full, encoding);
-    CHECK(host.front() == '/');
+    const std::string host = zembrax::HostPathOf(behind_odd, encoding);
+    CHECK(host.rfind(behind_odd.host_start, 0) == 0);
     CHECK(host.find("/./") == std::string::npos && host.find("/../") == std::string::npos);
     CHECK(!host.ends_with("/.") && !host.ends_with("/.."));
   }

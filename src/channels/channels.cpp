@@ -102,7 +102,7 @@ int OpenHandle(FileHost& host, const std::string& host_path, Mode mode) {
 struct Channels::OpenChannel {
   Mode mode;
   int handle;
-  std::string full_name;
+  ResolvedName name;
   std::optional<FileIdentity> identity;
   std::array<std::uint8_t, kBufferSize> buffer{};
   std::size_t fill = 0;
@@ -137,8 +137,8 @@ Channels::OpenChannel& Channels::Require(int channel) {
   return *open;
 }
 
-// The checks every open makes, in their order; answers the full DOS name.
-std::string Channels::ResolveForOpen(const std::string& name, int channel) {
+// The checks every open makes, in their order; answers the resolved name.
+ResolvedName Channels::ResolveForOpen(const std::string& name, int channel) {
   if (name.empty()) {
     throw Failure(kBadFileNameOrNumber);
   }
@@ -147,25 +147,25 @@ std::string Channels::ResolveForOpen(const std::string& name, int channel) {
   if (!cwd) {
     throw Failure(kPathNotFound);
   }
-  std::string full_name = FullDosName(name, *cwd);
+  ResolvedName resolved = ResolveName(name, *cwd);
   if (channel < 1 || channel > kChannelCount) {
     throw Failure(kBadFileNameOrNumber);
   }
   if (channels_[channel]) {
     throw Failure(kFileAlreadyOpen);
   }
-  return full_name;
+  return resolved;
 }
 
 void Channels::OpenAppend(const std::string& name, int channel) {
-  std::string full_name = ResolveForOpen(name, channel);
-  const std::string host_path = host_.Locate(full_name);
+  ResolvedName resolved = ResolveForOpen(name, channel);
+  const std::string host_path = host_.Locate(resolved);
   const std::optional<FileIdentity> target = host_.IdentityOf(host_path);
   for (const auto& open : channels_) {
     if (!open) {
       continue;
     }
-    if (open->full_name == full_name || (target && open->identity == target)) {
+    if (open->name == resolved || (target && open->identity == target)) {
       throw Failure(kFileAlreadyOpen);
     }
   }
@@ -212,17 +212,17 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   }
 
   auto open = std::make_unique<OpenChannel>(
-      OpenChannel{Mode::kAppend, handle, std::move(full_name), host_.IdentityOf(handle)});
+      OpenChannel{Mode::kAppend, handle, std::move(resolved), host_.IdentityOf(handle)});
   open->append_position = position;
   open->overwritten.assign(ctrl_z, tail_end);
   channels_[channel] = std::move(open);
 }
 
 void Channels::OpenBinary(const std::string& name, int channel) {
-  std::string full_name = ResolveForOpen(name, channel);
-  const int handle = OpenHandle(host_, host_.Locate(full_name), Mode::kBinary);
+  ResolvedName resolved = ResolveForOpen(name, channel);
+  const int handle = OpenHandle(host_, host_.Locate(resolved), Mode::kBinary);
   channels_[channel] = std::make_unique<OpenChannel>(
-      OpenChannel{Mode::kBinary, handle, std::move(full_name), host_.IdentityOf(handle)});
+      OpenChannel{Mode::kBinary, handle, std::move(resolved), host_.IdentityOf(handle)});
 }
 
 void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {

@@ -50,7 +50,7 @@ class Channels {
 
   OpenChannel* Find(int channel);
   OpenChannel& Require(int channel);
-  std::string ResolveForOpen(const std::string& name, int channel);
+  ResolvedName ResolveForOpen(const std::string& name, int channel);
   int Flush(OpenChannel& open);
   void WriteBuffer(int channel, OpenChannel& open);
   HostAnswer CloseHandle(const OpenChannel& open);

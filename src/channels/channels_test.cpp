@@ -331,15 +331,27 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
   EXPECT_EQ("OTHER.COM data.com hard.bas in.bas link.bas subdir", dir_.Listing());
 }
 
-TEST_F(ChannelsTest, WorkingDirectoryWithABackslashInItsNameIsNeverMistakenForTwoFolders) {
-  dir_.MakeDir("a\\b");
+// The working directory is taken as the host spells it: a folder with a
+// backslash in its name is never mistaken for two, and on a UTF-8 locale a
+// folder without a CP437 form holds files as any other does. Only the name's
+// own components are judged.
+TEST_F(ChannelsTest, WorkingDirectoryIsTakenAsTheHostSpellsIt) {
   dir_.MakeDir("a/b");
-  HostInDir host(dir_ / "a\\b");
-  Channels channels(host);
-  EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 1); }));
-  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("IN.COM", 1); }));
+  for (const std::string folder : {"a\\b", "\u65E5\u672C/work"}) {
+    SCOPED_TRACE(folder);
+    dir_.Write(folder + "/in.com", "x");
+    HostInDir host(dir_ / folder, HostEncoding::kUtf8);
+    Channels channels(host);
+    EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("IN.COM", 1); }));
+    EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 2); }));
+    EXPECT_EQ(55, FailureNumber([&] { channels.OpenAppend("out.bas", 3); }));
+    EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend("..\\UP.BAS", 3); }));
+    EXPECT_EQ(64, FailureNumber([&] { channels.OpenAppend("\x1A.BAS", 4); }));
+    channels.CloseAll();
+    EXPECT_EQ("OUT.BAS in.com", dir_.Listing(folder));
+    EXPECT_TRUE(fs::exists(fs::path(dir_ / folder).parent_path() / "UP.BAS"));
+  }
   EXPECT_EQ("", dir_.Listing("a/b"));
-  EXPECT_EQ("", dir_.Listing("a\\b"));
 }
 
 TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {

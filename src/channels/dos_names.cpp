@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr char kDrive = 'C';
 constexpr std::size_t kLongestFullName = 129;
+constexpr std::size_t kDriveAndRoot = 3;  // "C:\"
 constexpr std::size_t kNameLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
@@ -105,6 +106,17 @@ std::vector<std::string_view> SplitAt(std::string_view text, bool (*is_separator
 bool IsSlash(char c) { return c == '/'; }
 bool IsBackslash(char c) { return c == '\\'; }
 
+// Takes the last component off path, whose components separator joins;
+// false when it has none.
+bool DropLast(std::string& path, char separator) {
+  if (path.empty()) {
+    return false;
+  }
+  const std::size_t last = path.rfind(separator);
+  path.erase(last == std::string::npos ? 0 : last);
+  return true;
+}
+
 // The host spelling of the entry of directory that the component names: the
 // exact spelling when it exists, else the first in byte order whose name,
 // upper-cased, is the component. Entries with no CP437 form are not seen.
@@ -129,7 +141,7 @@ std::optional<std::string> FindEntry(const std::string& directory, const std::st
 
 }  // namespace
 
-std::string FullDosName(const std::string& name, const std::string& host_cwd) {
+ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
   const std::string upper = UpperCase(name);
   std::string_view rest = upper;
   if (HasDrive(rest)) {
@@ -139,19 +151,18 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
     rest.remove_prefix(2);
   }
 
-  std::vector<std::string> components;
+  // The working directory's folders the name starts from ("/home/ann", or ""
+  // for the root), then the name's own components ("SUB\X.BAS").
+  std::string start;
   if (rest.empty() || !IsSeparator(rest.front())) {
-    for (const auto piece : SplitAt(host_cwd, IsSlash)) {
-      if (!piece.empty()) {
-        components.emplace_back(piece);
+    for (const auto folder : SplitAt(host_cwd, IsSlash)) {
+      if (!folder.empty()) {
+        start += '/';
+        start += folder;
       }
     }
   }
-  // The trailing components that the name itself gave, and the length of
-  // "C:\" plus those, which is what the length limit judges.
-  std::size_t own = 0;
-  std::size_t judged_length = 3;
-
+  std::string own;
   const auto pieces = SplitAt(rest, IsSeparator);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
@@ -163,42 +174,22 @@ std::string FullDosName(const std::string& name, const std::string& host_cwd) {
       BadName();
     }
     if (IsDotStep(piece)) {
-      if (piece == ".") {
-        continue;
-      }
-      if (components.empty()) {
+      // ".." takes back the name's own last component, else a folder of the
+      // working directory.
+      if (piece == ".." && !DropLast(own, '\\') && !DropLast(start, '/')) {
         BadName();
       }
-      if (own > 0) {
-        judged_length -= components.back().size() + (own > 1 ? 1 : 0);
-        --own;
-      }
-      components.pop_back();
       continue;
     }
-    components.push_back(ShapeComponent(piece));
-    judged_length += components.back().size() + (own > 0 ? 1 : 0);
-    ++own;
-    if (judged_length > kLongestFullName) {
+    if (!own.empty()) {
+      own += '\\';
+    }
+    own += ShapeComponent(piece);
+    if (kDriveAndRoot + own.size() > kLongestFullName) {
       BadName();
     }
   }
-
-  // Only a folder of the working directory can hold a backslash, which would
-  // split it in two once the name is located.
-  for (const auto& component : components) {
-    if (component.find('\\') != std::string::npos) {
-      throw Failure(kPathNotFound);
-    }
-  }
-  std::string full = "C:\\";
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) {
-      full += '\\';
-    }
-    full += components[i];
-  }
-  return full;
+  return {start.empty() ? "/" : start, own};
 }
 
 bool StartsAtRoot(const std::string& name) {
@@ -209,14 +200,10 @@ bool StartsAtRoot(const std::string& name) {
   return !rest.empty() && IsSeparator(rest.front());
 }
 
-std::string HostPathOf(const std::string& full_dos_name, HostEncoding encoding) {
-  std::string_view rest = full_dos_name;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    rest.remove_prefix(2);
-  }
-  std::string host;
+std::string HostPathOf(const ResolvedName& name, HostEncoding encoding) {
+  std::string host = name.host_start == "/" ? "" : name.host_start;
   bool parent_exists = true;
-  for (const auto piece : SplitAt(rest, IsBackslash)) {
+  for (const auto piece : SplitAt(name.own_path, IsBackslash)) {
     if (piece.empty()) {
       continue;
     }
@@ -232,13 +219,13 @@ std::string HostPathOf(const std::string& full_dos_name, HostEncoding encoding) 
   return host.empty() ? "/" : host;
 }
 
-std::optional<std::string> WorkingDirectoryName(HostEncoding encoding) {
+std::optional<std::string> HostWorkingDirectory() {
   std::error_code error;
   const fs::path cwd = fs::current_path(error);
   if (error) {
     return std::nullopt;
   }
-  return DosSpelling(cwd.string(), encoding);
+  return cwd.string();
 }
 
 }  // namespace zembrax

@@ -1,12 +1,12 @@
 // The DOS name rules on the Linux host: drive C: is the host's root, its
 // current directory the process's working directory.
 //
-// A full DOS name is "C:\" followed by its components joined with "\", with
-// no "." or ".." left and no trailing "\" (the root alone is "C:\"). The
-// components of the host's working directory, put in front of a relative
-// name, keep the host's own spelling (for instance "C:\home\ann\PROG.COM");
-// the components the name itself gave are upper case and 8.3 as the rules
-// left them.
+// A name resolves to the host directory that its own components start from
+// and those components. A name from the root starts at "/"; a relative one
+// starts at the host's working directory taken as the host spells it (no 8.3
+// name, no CP437 form needed), less a folder for each ".." that climbs into
+// it. The components the name gave are upper case and 8.3 as the rules left
+// them, in CP437, and only they are judged.
 //
 // Names here are CP437 bytes; the host spells them as its encoding says, and
 // a host entry whose name has no CP437 form is not seen.
@@ -19,13 +19,25 @@
 
 namespace zembrax {
 
-// The full DOS name that name resolves to, relative names put behind host_cwd
-// (a host path such as "/home/ann"). "\" and "/" both separate; a trailing
-// separator is ignored, so "C:\TOOLS\" names the directory C:\TOOLS. The
-// 129-character limit counts the drive and the components the name gave, not
-// the host's working directory. Throws Failure 64 (bad name), 68 (unknown
-// drive) or 76 (a working directory whose name holds a backslash).
-std::string FullDosName(const std::string& name, const std::string& host_cwd);
+// A name as the rules resolved it. Two names that resolve equal are the same
+// file.
+struct ResolvedName {
+  // The host directory the components start from, as the host spells it:
+  // "/", or a path such as "/home/ann" with no trailing "/".
+  std::string host_start;
+  // The components the name gave, joined with "\" ("" when none); the full
+  // DOS name the rules judge is "C:\" and these.
+  std::string own_path;
+
+  bool operator==(const ResolvedName&) const = default;
+};
+
+// What name resolves to, relative names put behind host_cwd (a host path such
+// as "/home/ann"). "\" and "/" both separate; a trailing separator is
+// ignored, so "C:\TOOLS\" names the directory C:\TOOLS. The 129-character
+// limit counts the drive and the components the name gave. Throws Failure 64
+// (bad name) or 68 (unknown drive).
+ResolvedName ResolveName(const std::string& name, const std::string& host_cwd);
 
 // Whether name's path starts at the root after its optional drive, so that it
 // resolves without any current directory.
@@ -40,13 +52,13 @@ std::optional<std::string> DirectoryToResolveIn(const std::string& name,
   return StartsAtRoot(name) ? std::optional<std::string>("/") : working_directory();
 }
 
-// The host path of a full DOS name, each existing component found without
-// regard to letter case (an exact match first, else the first host spelling
-// in byte order); components that do not exist keep the DOS spelling.
-std::string HostPathOf(const std::string& full_dos_name, HostEncoding encoding);
+// The host path of a resolved name: below its start, each existing component
+// found without regard to letter case (an exact match first, else the first
+// host spelling in byte order); components that do not exist keep the DOS
+// spelling.
+std::string HostPathOf(const ResolvedName& name, HostEncoding encoding);
 
-// The process's working directory as the name rules take it: a host path in
-// CP437. None when it is gone or a folder of it has no CP437 form.
-std::optional<std::string> WorkingDirectoryName(HostEncoding encoding);
+// The process's working directory as the host spells it; none when it is gone.
+std::optional<std::string> HostWorkingDirectory();
 
 }  // namespace zembrax

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "errors/failure.h"
@@ -13,54 +14,86 @@
 #include "support/temp_dir.h"
 
 namespace zembrax {
+
+static void PrintTo(const ResolvedName& name, std::ostream* os) {
+  *os << "{" << name.host_start << " | " << name.own_path << "}";
+}
+
 namespace {
 
 constexpr const char* kCwd = "/home/ann";
 
 int FailureOf(const std::string& name, const std::string& cwd = kCwd) {
   try {
-    FullDosName(name, cwd);
+    ResolveName(name, cwd);
   } catch (const Failure& failure) {
     return failure.number();
   }
   return 0;
 }
 
-TEST(FullDosName, ResolvesValidNames) {
+TEST(ResolveName, ResolvesValidNames) {
   struct Case {
     const char* name;
     const char* cwd;
-    const char* full;
+    const char* start;
+    const char* own;
   };
   const Case cases[] = {
-      {"prog.com", kCwd, "C:\\home\\ann\\PROG.COM"},  // relative, upper-cased
-      {"C:\\TOOLS\\X.BAS", kCwd, "C:\\TOOLS\\X.BAS"},
-      {"/tools/x.bas", kCwd, "C:\\TOOLS\\X.BAS"},  // slash separates too
-      {"c:sub/x", kCwd, "C:\\home\\ann\\SUB\\X"},  // drive without root: current directory
-      {"..\\X", kCwd, "C:\\home\\X"},              // ".." reaches into the current directory
-      {".\\A\\.\\B", kCwd, "C:\\home\\ann\\A\\B"},
-      {"A\\..\\B", kCwd, "C:\\home\\ann\\B"},
-      {"LONGNAME1", kCwd, "C:\\home\\ann\\LONGNAME.1"},  // ninth character starts the extension
-      {"ABCDEFGHIJKL", kCwd, "C:\\home\\ann\\ABCDEFGH.IJK"},
-      {"PROG.BASIC", kCwd, "C:\\home\\ann\\PROG.BAS"},  // extension cut to three
-      {"PROG.", kCwd, "C:\\home\\ann\\PROG"},           // trailing dot: empty extension
-      {"MY PROG.COM", kCwd, "C:\\home\\ann\\MY PROG.COM"},
-      {"\\", kCwd, "C:\\"},
-      {"C:", kCwd, "C:\\home\\ann"},
-      {"", kCwd, "C:\\home\\ann"},
-      {"..", kCwd, "C:\\home"},
-      {"..\\..", kCwd, "C:\\"},
-      {"C:\\TOOLS\\", kCwd, "C:\\TOOLS"},  // trailing separator names the directory
-      {"X", "/", "C:\\X"},
-      {"x", "/Mixed Case/long-directory-name", "C:\\Mixed Case\\long-directory-name\\X"},
-      {"\xE9t\xE9.bas", kCwd, "C:\\home\\ann\\\xE9T\xE9.BAS"},  // only a-z change case
+      {"prog.com", kCwd, kCwd, "PROG.COM"},  // relative, upper-cased
+      {"C:\\TOOLS\\X.BAS", kCwd, "/", "TOOLS\\X.BAS"},
+      {"/tools/x.bas", kCwd, "/", "TOOLS\\X.BAS"},  // slash separates too
+      {"c:sub/x", kCwd, kCwd, "SUB\\X"},            // drive without root: current directory
+      {"..\\X", kCwd, "/home", "X"},                // ".." reaches into the current directory
+      {".\\A\\.\\B", kCwd, kCwd, "A\\B"},
+      {"A\\..\\B", kCwd, kCwd, "B"},
+      {"A\\..\\..\\B", kCwd, "/home", "B"},
+      {"LONGNAME1", kCwd, kCwd, "LONGNAME.1"},  // ninth character starts the extension
+      {"ABCDEFGHIJKL", kCwd, kCwd, "ABCDEFGH.IJK"},
+      {"PROG.BASIC", kCwd, kCwd, "PROG.BAS"},  // extension cut to three
+      {"PROG.", kCwd, kCwd, "PROG"},           // trailing dot: empty extension
+      {"MY PROG.COM", kCwd, kCwd, "MY PROG.COM"},
+      {"\\", kCwd, "/", ""},
+      {"C:", kCwd, kCwd, ""},
+      {"", kCwd, kCwd, ""},
+      {"..", kCwd, "/home", ""},
+      {"..\\..", kCwd, "/", ""},
+      {"C:\\TOOLS\\", kCwd, "/", "TOOLS"},  // trailing separator names the directory
+      {"X", "/", "/", "X"},
+      {"\xE9t\xE9.bas", kCwd, kCwd, "\xE9T\xE9.BAS"},  // only a-z change case
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.full, FullDosName(c.name, c.cwd)) << "name: " << c.name;
+    EXPECT_EQ((ResolvedName{c.start, c.own}), ResolveName(c.name, c.cwd)) << "name: " << c.name;
   }
 }
 
-TEST(FullDosName, RejectsBadNames) {
+// The working directory's folders are neither judged nor split: no 8.3 name,
+// no CP437 form and no backslash is asked of them.
+TEST(ResolveName, TakesTheWorkingDirectoryAsTheHostSpellsIt) {
+  const std::string japan = "/tmp/\u65E5\u672C";
+  struct Case {
+    std::string name;
+    std::string cwd;
+    std::string start;
+    std::string own;
+  };
+  const Case cases[] = {
+      {"x", "/Mixed Case/long-directory-name", "/Mixed Case/long-directory-name", "X"},
+      {"prog", japan + "/work", japan + "/work", "PROG"},
+      {"..\\X.COM", japan + "/work", japan, "X.COM"},
+      {"X", "/tmp/a\\b", "/tmp/a\\b", "X"},
+      {"..\\A\\..\\X", "/tmp/a\\b/c", "/tmp/a\\b", "X"},
+      {"\\X", japan, "/", "X"},
+      {"X", "/tmp/" + std::string(300, 'd'), "/tmp/" + std::string(300, 'd'), "X"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ((ResolvedName{c.start, c.own}), ResolveName(c.name, c.cwd)) << "name: " << c.name;
+  }
+  EXPECT_EQ(64, FailureOf("..\\..\\..\\X", japan));  // still not above the root
+  EXPECT_EQ(64, FailureOf("X*", "/tmp/a\\b"));
+}
+
+TEST(ResolveName, RejectsBadNames) {
   struct Case {
     std::string name;
     int number;
@@ -102,7 +135,7 @@ TEST(FullDosName, RejectsBadNames) {
   }
 }
 
-TEST(FullDosName, LimitsTheFullNameTo129Characters) {
+TEST(ResolveName, LimitsTheFullNameTo129Characters) {
   std::string path = "C:";
   for (int i = 0; i < 13; ++i) {
     path += "\\ABCDEFGH";
@@ -110,27 +143,20 @@ TEST(FullDosName, LimitsTheFullNameTo129Characters) {
   ASSERT_EQ(119U, path.size());
   const std::string longest = path + "\\ABCDE.FGH";
   ASSERT_EQ(129U, longest.size());
-  EXPECT_EQ(longest, FullDosName(longest, kCwd));
+  EXPECT_EQ((ResolvedName{"/", longest.substr(3)}), ResolveName(longest, kCwd));
   EXPECT_EQ(64, FailureOf(path + "\\ABCDEF.GHI"));  // 130
   EXPECT_EQ(64, FailureOf(path + "\\ABCDEFGHIJ"));  // 130 once the ninth character gets its dot
   // A relative name is judged without the host's working directory.
   EXPECT_EQ(0, FailureOf(longest.substr(3), "/" + std::string(200, 'd')));
+  EXPECT_EQ(64, FailureOf(path.substr(3) + "\\ABCDEF.GHI", "/" + std::string(200, 'd')));
   // ".." takes its component back off the length.
   EXPECT_EQ(0, FailureOf(longest + "\\..\\ABCDE.FGH"));
 }
 
-TEST(FullDosName, RefusesAWorkingDirectoryFolderWithABackslashOnlyWhenTheNameKeepsIt) {
-  EXPECT_EQ(76, FailureOf("X", "/tmp/a\\b"));
-  EXPECT_EQ(76, FailureOf("..\\A\\..\\X", "/tmp/a\\b/c"));
-  EXPECT_EQ(64, FailureOf("X*", "/tmp/a\\b"));  // the name rules come first
-  EXPECT_EQ("C:\\tmp\\X", FullDosName("..\\X", "/tmp/a\\b"));
-  EXPECT_EQ("C:\\X", FullDosName("\\X", "/tmp/a\\b"));
-}
-
 class HostPathOfTest : public ::testing::Test {
  protected:
-  // The full DOS name of a path inside the temporary directory.
-  std::string Full(const std::string& inside) const { return FullDosName(inside, dir_.path()); }
+  // The resolved name of a path inside the temporary directory.
+  ResolvedName Inside(const std::string& name) const { return ResolveName(name, dir_.path()); }
 
   testing::TempDir dir_;
 };
@@ -151,16 +177,17 @@ TEST_F(HostPathOfTest, FindsComponentsWithoutRegardToCase) {
       {"MISSING\\PROG.COM", "MISSING/PROG.COM"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dir_ / c.host, HostPathOf(Full(c.name), HostEncoding::kBytes)) << "name: " << c.name;
+    EXPECT_EQ(dir_ / c.host, HostPathOf(Inside(c.name), HostEncoding::kBytes))
+        << "name: " << c.name;
   }
 }
 
 TEST_F(HostPathOfTest, PrefersExactMatchThenFirstInByteOrder) {
   dir_.Write("pROG.com", "x");
   dir_.Write("Prog.com", "x");
-  EXPECT_EQ(dir_ / "Prog.com", HostPathOf(Full("PROG.COM"), HostEncoding::kBytes));
+  EXPECT_EQ(dir_ / "Prog.com", HostPathOf(Inside("PROG.COM"), HostEncoding::kBytes));
   dir_.Write("PROG.COM", "x");
-  EXPECT_EQ(dir_ / "PROG.COM", HostPathOf(Full("PROG.COM"), HostEncoding::kBytes));
+  EXPECT_EQ(dir_ / "PROG.COM", HostPathOf(Inside("PROG.COM"), HostEncoding::kBytes));
 }
 
 TEST_F(HostPathOfTest, SpellsNamesAsTheLocaleDoes) {
@@ -181,29 +208,53 @@ TEST_F(HostPathOfTest, SpellsNamesAsTheLocaleDoes) {
       {HostEncoding::kBytes, "\x87O.COM", "\x87O.COM"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dir_ / c.host, HostPathOf(Full(c.name), c.encoding)) << "name: " << c.name;
+    EXPECT_EQ(dir_ / c.host, HostPathOf(Inside(c.name), c.encoding)) << "name: " << c.name;
   }
 }
 
-TEST_F(HostPathOfTest, TheWorkingDirectoryIsNamedInCp437) {
-  dir_.MakeDir("d\u00E9j\u00E0");
-  dir_.MakeDir("\u65E5\u672C");
+TEST_F(HostPathOfTest, KeepsTheWorkingDirectoryAsItIsSpelt) {
+  dir_.Write("\u65E5\u672C/prog.com", "x");
+  dir_.Write("a\\b/x.com", "x");
+  dir_.MakeDir("a/b");
+  const std::string japan = dir_ / "\u65E5\u672C";
   struct Case {
-    std::string folder;
+    std::string name;
+    std::string cwd;
     HostEncoding encoding;
-    std::optional<std::string> name;  // none: the name rules cannot spell it
+    std::string host;
   };
   const Case cases[] = {
-      {"d\u00E9j\u00E0", HostEncoding::kUtf8, dir_.path() + "/d\x82j\x85"},
-      {"\u65E5\u672C", HostEncoding::kUtf8, std::nullopt},
-      {"\u65E5\u672C", HostEncoding::kBytes, dir_ / "\u65E5\u672C"},
+      {"PROG.COM", japan, HostEncoding::kUtf8, japan + "/prog.com"},
+      {"NEW.BAS", japan, HostEncoding::kUtf8, japan + "/NEW.BAS"},
+      {"..\\A\\B", japan, HostEncoding::kUtf8, dir_ / "a/b"},
+      {"PROG.COM", japan, HostEncoding::kBytes, japan + "/prog.com"},
+      {"X.COM", dir_ / "a\\b", HostEncoding::kBytes, dir_ / "a\\b/x.com"},  // one folder
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.host, HostPathOf(ResolveName(c.name, c.cwd), c.encoding)) << "name: " << c.name;
+  }
+}
+
+TEST_F(HostPathOfTest, TheWorkingDirectoryIsTheHostsOwn) {
+  dir_.MakeDir("\u65E5\u672C");
+  dir_.MakeDir("gone");
+  struct Case {
+    std::string folder;
+    std::optional<std::string> working_directory;
+  };
+  const Case cases[] = {
+      {"\u65E5\u672C", dir_ / "\u65E5\u672C"},
+      {"gone", std::nullopt},
   };
   for (const auto& c : cases) {
     const int code = testing::RunInChild([&] {
       if (chdir((dir_ / c.folder).c_str()) != 0) {
         return 2;
       }
-      return WorkingDirectoryName(c.encoding) == c.name ? 0 : 1;
+      if (!c.working_directory && rmdir((dir_ / c.folder).c_str()) != 0) {
+        return 3;
+      }
+      return HostWorkingDirectory() == c.working_directory ? 0 : 1;
     });
     EXPECT_EQ(0, code) << c.folder;
   }
@@ -211,12 +262,12 @@ TEST_F(HostPathOfTest, TheWorkingDirectoryIsNamedInCp437) {
 
 TEST_F(HostPathOfTest, ResolvesDirectoryParts) {
   dir_.MakeDir("tools");
-  EXPECT_EQ("/", HostPathOf(FullDosName("\\", dir_.path()), HostEncoding::kBytes));
-  EXPECT_EQ("/", HostPathOf(FullDosName("C:\\", dir_.path()), HostEncoding::kBytes));
-  EXPECT_EQ(dir_.path(), HostPathOf(FullDosName("C:", dir_.path()), HostEncoding::kBytes));
-  EXPECT_EQ(dir_ / "tools", HostPathOf(FullDosName("TOOLS\\", dir_.path()), HostEncoding::kBytes));
+  EXPECT_EQ("/", HostPathOf(Inside("\\"), HostEncoding::kBytes));
+  EXPECT_EQ("/", HostPathOf(Inside("C:\\"), HostEncoding::kBytes));
+  EXPECT_EQ(dir_.path(), HostPathOf(Inside("C:"), HostEncoding::kBytes));
+  EXPECT_EQ(dir_ / "tools", HostPathOf(Inside("TOOLS\\"), HostEncoding::kBytes));
   EXPECT_EQ(std::filesystem::path(dir_.path()).parent_path().string(),
-            HostPathOf(FullDosName("..", dir_.path()), HostEncoding::kBytes));
+            HostPathOf(Inside(".."), HostEncoding::kBytes));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "channels/dos_names.h"
+
 namespace zembrax {
 
 // Why a host call failed.
@@ -48,11 +50,11 @@ class FileHost {
  public:
   virtual ~FileHost() = default;
 
-  // The process's working directory as a host path spelt in CP437, or nothing
-  // when it is gone or cannot be spelt so.
+  // The process's working directory as the host spells it, or nothing when it
+  // is gone.
   virtual std::optional<std::string> CurrentDirectory() = 0;
-  // The host path of a full DOS name.
-  virtual std::string Locate(const std::string& full_dos_name) = 0;
+  // The host path of a resolved name.
+  virtual std::string Locate(const ResolvedName& name) = 0;
   // Opens an existing file without waiting for anything; answers its handle.
   // Directories, FIFOs and sockets are refused.
   virtual HostAnswer Open(const std::string& host_path, HostAccess access) = 0;

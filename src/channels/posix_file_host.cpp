@@ -84,13 +84,9 @@ int FlagsOf(HostAccess access) {
 
 }  // namespace
 
-std::optional<std::string> PosixFileHost::CurrentDirectory() {
-  return WorkingDirectoryName(encoding_);
-}
+std::optional<std::string> PosixFileHost::CurrentDirectory() { return HostWorkingDirectory(); }
 
-std::string PosixFileHost::Locate(const std::string& full_dos_name) {
-  return HostPathOf(full_dos_name, encoding_);
-}
+std::string PosixFileHost::Locate(const ResolvedName& name) { return HostPathOf(name, encoding_); }
 
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {
   // Non-blocking, so a FIFO without its other end cannot hold the open up.

@@ -12,7 +12,7 @@ class PosixFileHost : public FileHost {
   explicit PosixFileHost(HostEncoding encoding) : encoding_(encoding) {}
 
   std::optional<std::string> CurrentDirectory() override;
-  std::string Locate(const std::string& full_dos_name) override;
+  std::string Locate(const ResolvedName& name) override;
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;

@@ -26,7 +26,7 @@ bool IsShortName(const std::string& name) {
     return false;
   }
   try {
-    return FullDosName(name, "/") == "C:\\" + UpperCase(name);
+    return ResolveName(name, "/") == ResolvedName{"/", UpperCase(name)};
   } catch (const Failure&) {
     return false;
   }
@@ -50,7 +50,7 @@ std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, con
                                            HostEncoding encoding) {
   std::string host_path;
   try {
-    host_path = HostPathOf(FullDosName(dos_directory, cwd), encoding);
+    host_path = HostPathOf(ResolveName(dos_directory, cwd), encoding);
   } catch (const Failure&) {
     return std::nullopt;
   }

@@ -22,8 +22,8 @@ struct ShortEntry {
 
 // The host path of the directory that a DOS drive and path (such as "C:",
 // "..\SUB\" or "" for the current one) select, relative names put behind
-// cwd (a host path in CP437, as the name rules take it); none when it does
-// not exist or fails the name rules.
+// cwd (a host path as the host spells it); none when it does not exist or
+// fails the name rules.
 std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
                                            HostEncoding encoding);
 

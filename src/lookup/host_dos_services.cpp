@@ -168,10 +168,7 @@ void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
 }
 
 std::optional<std::string> HostDosServices::WorkingDirectory() const {
-  if (working_directory_) {
-    return DosSpelling(*working_directory_, encoding_);
-  }
-  return WorkingDirectoryName(encoding_);
+  return working_directory_ ? working_directory_ : HostWorkingDirectory();
 }
 
 std::size_t HostDosServices::Relist(const std::string& host_directory,

@@ -45,7 +45,7 @@ class HostDosServices : public SoftwareInterrupt {
   // Puts the next entry that the search accepts into the transfer area, with
   // the state to go on from; code 18 when none is left.
   void Deliver(RegisterBlock& registers, SearchState state);
-  // The working directory as the name rules take it, when it has a name.
+  // The working directory relative names resolve in, when there is one.
   std::optional<std::string> WorkingDirectory() const;
   // The slot of the directory's listing, taken afresh.
   std::size_t Relist(const std::string& host_directory, std::vector<ShortEntry> entries);

@@ -154,18 +154,32 @@ TEST(HostDosServices, SeesHostNamesAsTheLocaleSpellsThem) {
   }
 }
 
-TEST(HostDosServices, AWorkingDirectoryBeyondAsciiIsFollowed) {
+// Relative names go below the working directory as the host spells it, even
+// where the name rules could not spell it; only the name's own components are
+// judged and seen in CP437.
+TEST(HostDosServices, AWorkingDirectoryIsFollowedHoweverItIsSpelt) {
   TempDir dir;
   dir.Write("d\u00E9j\u00E0/PROG.COM", "");
   dir.Write("\u65E5\u672C/PROG.COM", "");
-  HostDosServices cp437_folder(dir / "d\u00E9j\u00E0", HostEncoding::kUtf8);
-  EXPECT_EQ("PROG.COM:20 |18", FindAll(cp437_folder, "*.COM"));
-  EXPECT_EQ("PROG.COM:20 |18", FindAll(cp437_folder, "..\\D\x82J\x85\\*.COM"));
-  // A folder the name rules cannot spell leaves relative names nowhere to go.
-  HostDosServices unnamed_folder(dir / "\u65E5\u672C", HostEncoding::kUtf8);
-  EXPECT_EQ("|3", FindAll(unnamed_folder, "*.COM"));
-  HostDosServices bytes(dir / "\u65E5\u672C", HostEncoding::kBytes);
-  EXPECT_EQ("PROG.COM:20 |18", FindAll(bytes, "*.COM"));
+  dir.Write("a\\b/PROG.COM", "");
+  dir.MakeDir("a/b");
+  struct Case {
+    std::string folder;
+    HostEncoding encoding;
+    std::string name;
+    std::string found;
+  } cases[] = {
+      {"d\u00E9j\u00E0", HostEncoding::kUtf8, "*.COM", "PROG.COM:20 |18"},
+      {"d\u00E9j\u00E0", HostEncoding::kUtf8, "..\\D\x82J\x85\\*.COM", "PROG.COM:20 |18"},
+      {"\u65E5\u672C", HostEncoding::kUtf8, "*.COM", "PROG.COM:20 |18"},
+      {"\u65E5\u672C", HostEncoding::kUtf8, "..\\*.*", "A:10 D\x82J\x85:10 |18"},
+      {"\u65E5\u672C", HostEncoding::kBytes, "*.COM", "PROG.COM:20 |18"},
+      {"a\\b", HostEncoding::kBytes, "*.COM", "PROG.COM:20 |18"},  // not a/b
+  };
+  for (const auto& c : cases) {
+    HostDosServices dos(dir / c.folder, c.encoding);
+    EXPECT_EQ(c.found, FindAll(dos, c.name)) << c.folder << " " << c.name;
+  }
 }
 
 TEST(HostDosServices, ANameFromTheRootNeedsNoWorkingDirectory) {

@@ -221,11 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Situations, NamesBeyondAscii, ::testing::ValuesIn(kName
                            return testing::TestName(case_info.param.situation);
                          });
 
-// A working directory that code page 437 cannot spell holds no DOS name, so
-// on a UTF-8 locale only names from the root reach anything from there.
-TEST(NamesBeyondAsciiWorkingDirectory, OutsideCp437LeavesOnlyNamesFromTheRoot) {
+// A working directory is taken as the host spells it: on a UTF-8 locale a
+// folder that code page 437 cannot spell still holds what relative names
+// reach, while a name that itself holds such a character is a bad name.
+TEST(NamesBeyondAsciiWorkingDirectory, IsTakenAsTheHostSpellsIt) {
   TempDir dir;
-  dir.Write("\u65E5\u672C/PROG.COM", kProg);
+  const std::string japan = "\u65E5\u672C";
+  const std::string work = japan + "/work";
+  dir.Write(work + "/PROG.COM", kProg);
+  dir.Write(japan + "/X.COM", kProg);
   dir.Write("ok/PROG.COM", kProg);
   const std::string ok = dir / "ok";
   struct Case {
@@ -233,29 +237,33 @@ TEST(NamesBeyondAsciiWorkingDirectory, OutsideCp437LeavesOnlyNamesFromTheRoot) {
     std::vector<std::string> arguments;
     int exit_code;
     std::string output;          // after the banner
-    std::string converted_into;  // inside the folder, or nothing
+    std::string converted_into;  // below the temporary folder, or nothing
   };
   const std::vector<Case> cases = {
-      {kUtf8, {"prog"}, 1, ".COM File not found !\r\n", ""},
+      {kUtf8, {"prog"}, 0, Converted("PROG.BAS"), work + "/PROG.BAS"},
+      {kUtf8, {"..\\x.com", "..\\x.bas"}, 0, Converted("..\\X.BAS"), japan + "/X.BAS"},
+      {kUtf8, {"..\\..\\" + japan + "\\work\\prog"}, 1, ".COM File not found !\r\n", ""},
+      {kUtf8, {"prog", "..\\" + japan + ".bas"}, 1, "incorrect .BAS file !\r\n", ""},
       {kUtf8,
        {ok + "/prog", ok + "/out.bas"},
        0,
        Converted(UpperCase(ok + "/out.bas")),
        "ok/OUT.BAS"},
-      {kPlain, {"prog"}, 0, Converted("PROG.BAS"), "\u65E5\u672C/PROG.BAS"},
+      {kPlain, {"prog"}, 0, Converted("PROG.BAS"), work + "/PROG.BAS"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.locale) + " " + c.arguments.front());
+    SCOPED_TRACE(std::string(c.locale) + " " + c.arguments.back());
     std::vector<std::string> arguments = {std::string("LC_ALL=") + c.locale, ZEMBRAX_BINARY};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const auto result = RunProgram("/usr/bin/env", arguments, dir / "\u65E5\u672C");
+    const auto result = RunProgram("/usr/bin/env", arguments, dir / work);
     EXPECT_EQ(c.exit_code, result.exit_code);
     EXPECT_EQ(BannerLines() + c.output, result.output);
     if (!c.converted_into.empty()) {
       EXPECT_EQ(DataLinesOf(kProg), dir.Read(c.converted_into));
       std::filesystem::remove(dir / c.converted_into);
     }
-    EXPECT_EQ("PROG.COM", dir.Listing("\u65E5\u672C"));
+    EXPECT_EQ("PROG.COM", dir.Listing(work));
+    EXPECT_EQ("X.COM work", dir.Listing(japan));
     EXPECT_EQ("PROG.COM", dir.Listing("ok"));
   }
 }

@@ -1,6 +1,6 @@
 // The real file host with a test's directory standing in for the working
 // directory, so relative DOS names land there without changing the process;
-// names pass to the host as bytes.
+// names pass to the host as bytes unless an encoding is given.
 #pragma once
 
 #include <optional>
@@ -14,7 +14,8 @@ namespace zembrax::testing {
 
 class HostInDir : public PosixFileHost {
  public:
-  explicit HostInDir(std::string cwd) : PosixFileHost(HostEncoding::kBytes), cwd_(std::move(cwd)) {}
+  explicit HostInDir(std::string cwd, HostEncoding encoding = HostEncoding::kBytes)
+      : PosixFileHost(encoding), cwd_(std::move(cwd)) {}
   std::optional<std::string> CurrentDirectory() override { return cwd_; }
 
  private:
