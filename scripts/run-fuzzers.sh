@@ -14,7 +14,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fn
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DBUILD_TESTING=OFF -DZEMBRAX_FUZZ=ON >/dev/null
-targets=$(sed -n 's/^zembrax_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
+targets=$(sed -n 's/^zembrax_fuzz_target(\([a-z0-9_]*\) .*/\1/p' fuzz/CMakeLists.txt)
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets
 
