@@ -156,7 +156,7 @@ HostConsole::Parts::Parts(bool text_is_utf8) : utf8(text_is_utf8) {
         PlaceScreen(facts.rows, facts.columns, facts.cursor_row, facts.cursor_column, utf8);
     layout.cursor_style = facts.cursor_style;
     start = placed;
-    terminal_mirror.emplace(sink, layout);
+    terminal_mirror.emplace(sink, layout, start.row);
   }
   // Keys typed while the terminal was asked are keys of the run only when
   // they came on its standard input.

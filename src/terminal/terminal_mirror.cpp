@@ -46,8 +46,8 @@ int CursorStyle(int start_line, int stop_line) {
   return block ? kBlinkingBlock : kBlinkingUnderline;
 }
 
-TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout)
-    : sink_(sink), layout_(layout) {
+TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row)
+    : sink_(sink), layout_(layout), shell_rows_(std::clamp(start_row - 1, 0, kScreenRows)) {
   for (auto& row : shown_) {
     row.fill(' ');
   }
@@ -97,6 +97,7 @@ void TerminalMirror::DrawCells(const ScreenModel& model) {
     if (first == 0) {
       continue;
     }
+    shell_rows_ = std::min(shell_rows_, row - 1);
     MoveTo(TerminalRow(row), first);
     for (int column = first; column <= last; ++column) {
       const std::uint8_t byte = model.Cell(row, column);
@@ -131,6 +132,7 @@ void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom)
     shown_[row - 1] = shown_[row];
   }
   shown_[bottom - 1].fill(' ');
+  shell_rows_ = top == 1 ? std::max(0, shell_rows_ - 1) : std::min(shell_rows_, top - 1);
 }
 
 void TerminalMirror::Show(const ScreenModel& model) {
@@ -195,6 +197,17 @@ std::string TerminalMirror::Farewell(const ScreenModel& model) const {
 
 void TerminalMirror::DrawAnew(const ScreenModel& model, const TerminalLayout& layout,
                               int scroll_first) {
+  // The block now starts below whatever the shell wrote: all of it is ours.
+  shell_rows_ = 0;
+  DrawBlock(model, layout, scroll_first);
+}
+
+void TerminalMirror::DrawMoved(const ScreenModel& model, const TerminalLayout& layout) {
+  DrawBlock(model, layout, 0);
+}
+
+void TerminalMirror::DrawBlock(const ScreenModel& model, const TerminalLayout& layout,
+                               int scroll_first) {
   layout_ = layout;
   // What an operation under way had for the old place is void: the model
   // is drawn whole.
@@ -208,9 +221,9 @@ void TerminalMirror::DrawAnew(const ScreenModel& model, const TerminalLayout& la
       out_ += kIndex;
     }
   }
-  // Nothing of what the terminal shows is known: each remembered cell is
-  // made unlike the model's, so every visible cell is drawn.
-  for (int row = 1; row <= kScreenRows; ++row) {
+  // Nothing of what the terminal shows is known: each remembered cell of
+  // the program's rows is made unlike the model's, so each is drawn.
+  for (int row = shell_rows_ + 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       shown_[row - 1][column - 1] = static_cast<std::uint8_t>(~model.Cell(row, column));
     }

@@ -33,8 +33,9 @@ int CursorStyle(int start_line, int stop_line);
 
 class TerminalMirror : public ScreenMirror {
  public:
-  // Turns the terminal's autowrap off at once.
-  TerminalMirror(ByteSink& sink, const TerminalLayout& layout);
+  // Turns the terminal's autowrap off at once. The block's rows above
+  // start_row still show what the terminal showed before the run.
+  TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row = 1);
 
   void Printed(const ScreenModel&, int, int) override {}
   void LineEnd(const ScreenModel&) override {}
@@ -55,12 +56,17 @@ class TerminalMirror : public ScreenMirror {
   // (the block then ends at the terminal's last row),
   // then every cell of the block and the cursor's look and place, in one write.
   void DrawAnew(const ScreenModel& model, const TerminalLayout& layout, int scroll_first);
+  // Draws the block again in a layout that moved it with the terminal's
+  // cursor (a resize), in one write; rows at its top that still show the
+  // shell's lines are left as the terminal has them.
+  void DrawMoved(const ScreenModel& model, const TerminalLayout& layout);
   // Uses a new layout from the next operation on, drawing nothing now.
   void SetLayout(const TerminalLayout& layout) { layout_ = layout; }
   const TerminalLayout& layout() const { return layout_; }
 
  private:
   void Draw(const ScreenModel& model);
+  void DrawBlock(const ScreenModel& model, const TerminalLayout& layout, int scroll_first);
   void DrawCells(const ScreenModel& model);
   void AppendGlyph(std::uint8_t byte);
   void MoveTo(int terminal_row, int column);
@@ -74,6 +80,9 @@ class TerminalMirror : public ScreenMirror {
   std::string out_;
   // What the terminal shows, to draw only the difference.
   std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown_{};
+  // Rows at the block's top that show the shell's lines, not the model's
+  // blanks: a redraw leaves them alone. Scrolling takes them away.
+  int shell_rows_ = 0;
   bool cursor_shown_ = true;
   bool held_ = false;         // operations done but not drawn yet
   std::optional<int> style_;  // none: the terminal's own shape

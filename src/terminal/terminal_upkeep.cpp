@@ -60,7 +60,7 @@ void TerminalUpkeep::DrawAfterResize() {
           .first;
   layout.cursor_style = parts_.mirror->layout().cursor_style;
   if (facts.columns >= kScreenColumns) {
-    parts_.mirror->DrawAnew(*model_, layout, 0);
+    parts_.mirror->DrawMoved(*model_, layout);
   } else {
     parts_.mirror->SetLayout(layout);
   }

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -276,6 +277,67 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   NameTheProgramAtThePrompts(tmux);
   EXPECT_EQ(0, tmux.WaitForExit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
+// The last row with anything on it.
+std::string LastLine(const ScreenLines& lines) {
+  const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                 [](const std::string& line) { return !line.empty(); });
+  return last == lines.rend() ? "" : *last;
+}
+
+// The shell's lines above the banner are the terminal's, not the model's: a
+// resize draws the program's rows again and leaves those as they were.
+TEST(Resize, TheShellsLinesAboveTheScreenStay) {
+  struct Case {
+    const char* situation;
+    int rows;
+    std::string shell_command;  // run before the program
+  };
+  const Case cases[] = {
+      {"two lines above, 25 rows", 25, "echo first; echo second"},
+      {"a full screen of lines, 24 rows", 24, "seq 100 140"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    TmuxSession tmux(80, c.rows, dir.path(), c.shell_command + "; '" + kBinary + "'");
+    ScreenLines before;
+    EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+      before = lines;
+      return LastLine(lines) == ".COM file:";
+    })) << Show(before);
+    const std::string rows = std::to_string(c.rows);
+    tmux.Tmux({"resize-window", "-t", "0", "-x", "60", "-y", rows});
+    // Narrow, the field is drawn up to the right edge; its whole width shows
+    // again only once the program has drawn after the widening.
+    const std::string name(55, 'x');
+    tmux.SendText(name);
+    EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+      return LastLine(lines) == ".COM file:" + name.substr(0, 50);
+    }));
+    tmux.Tmux({"resize-window", "-t", "0", "-x", "80", "-y", rows});
+    ScreenLines expected = before;
+    *std::find(expected.rbegin(), expected.rend(), ".COM file:") = ".COM file:" + name;
+    ScreenLines after;
+    EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+      after = lines;
+      return LastLine(lines) == ".COM file:" + name;
+    }));
+    EXPECT_EQ(expected, after) << "before:\n" << Show(before) << "\nafter:\n" << Show(after);
+
+    tmux.SendKeys({"Escape"});
+    EXPECT_TRUE(
+        tmux.WaitFor([](const ScreenLines& lines) { return LastLine(lines) == ".COM file:"; }));
+    tmux.SendText("prog");
+    tmux.SendKeys({"Enter"});
+    EXPECT_TRUE(tmux.WaitFor(
+        [](const ScreenLines& lines) { return LastLine(lines) == ".BAS file[PROG.BAS]:"; }));
+    tmux.SendKeys({"Enter"});
+    EXPECT_EQ(0, tmux.WaitForExit());
+    EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+  }
 }
 
 }  // namespace
