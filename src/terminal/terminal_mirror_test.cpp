@@ -221,6 +221,43 @@ TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
   EXPECT_FALSE(terminal.autowrap());
 }
 
+// The rows above the run's start show the shell's lines, which the model
+// holds as blanks: a redraw after a resize leaves them, until scrolling has
+// taken them away.
+TEST(TerminalMirror, DrawnAgainAfterAResizeTheShellsLinesAboveStay) {
+  struct Case {
+    const char* situation;
+    int lines_printed;  // from the start row 4 down
+    std::vector<std::string> top_rows;
+  };
+  const Case cases[] = {
+      {"nothing scrolled", 3, {"$ one", "$ two", "$ three", "line 1"}},
+      {"scrolled twice", 22, {"$ three", "line 1", "line 2", "line 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    FakeTerminal terminal(25, 80);
+    TerminalSink sink(terminal);
+    terminal.Feed("$ one\r\n$ two\r\n$ three\r\n");
+    const TerminalLayout layout{.block_top = 1, .columns = 80};
+    TerminalMirror mirror(sink, layout, 4);
+    ScriptedKeys keys{};
+    Console console(keys, &mirror, {.row = 4, .column = 1});
+    for (int i = 1; i <= c.lines_printed; ++i) {
+      console.PrintLine("line " + std::to_string(i));
+    }
+
+    mirror.DrawMoved(console.model(), layout);
+
+    for (int row = 1; row <= 4; ++row) {
+      EXPECT_EQ(c.top_rows[static_cast<std::size_t>(row - 1)], terminal.Row(row)) << "row " << row;
+    }
+    for (int row = 5; row <= kScreenRows; ++row) {
+      EXPECT_EQ(ModelRow(console.model(), row), terminal.Row(row)) << "row " << row;
+    }
+  }
+}
+
 TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
   for (const std::optional<int> own_style : {std::optional<int>{}, std::optional<int>{2}}) {
     SCOPED_TRACE(own_style ? "style told" : "style unknown");
