@@ -38,7 +38,7 @@ void MakeSocket(const testing::TempDir& dir, const std::string& name) {
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
 }
 
-TEST(SpecialFiles, FifosAndSocketsAreRefusedDevicesServe) {
+TEST(PipesSocketsDevices, FifosAndSocketsAreRefusedDevicesServe) {
   const std::string input = RandomBytes(100, 14);
   const std::string refused_output = BannerLines() + "incorrect .BAS file !\r\n";
   struct Case {
