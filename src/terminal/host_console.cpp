@@ -1,8 +1,6 @@
 #include "terminal/host_console.h"
 
-#include <poll.h>
 #include <unistd.h>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "terminal/terminal_mirror.h"
 #include "terminal/terminal_probe.h"
 #include "terminal/terminal_upkeep.h"
+#include "terminal/write_all.h"
 
 namespace zembrax {
 namespace {
@@ -26,33 +25,11 @@ constexpr int kOutput = STDOUT_FILENO;
 class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
-  void Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t written = write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // Left non-blocking by the caller: wait for room rather than drop the bytes.
-        WaitUntilWritable();
-        continue;
-      }
-      if (written <= 0) {
-        return;  // nowhere left to show the screen; the run goes on
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
+  // A stream left non-blocking by the caller waits for room rather than
+  // drop bytes; with nowhere left to show the screen the run goes on.
+  void Write(std::string_view bytes) override { WriteAll(fd_, bytes.data(), bytes.size()); }
 
  private:
-  void WaitUntilWritable() const {
-    struct pollfd ready {
-      .fd = fd_, .events = POLLOUT, .revents = 0
-    };
-    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-    }
-  }
-
   int fd_;
 };
 

@@ -1,11 +1,12 @@
 #include "terminal/terminal_guard.h"
 
-#include <poll.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "terminal/write_all.h"
 
 namespace zembrax {
 namespace {
@@ -37,30 +38,6 @@ void OnSignal(int signal_number) {
   // when the handler returns, ends the process as the signal would have.
   raise(signal_number);
   errno = saved_errno;
-}
-
-// Whole, also on a terminal left non-blocking: a full output waits in poll().
-void WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd ready {
-        fd, POLLOUT, 0
-      };
-      if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
-        return;
-      }
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
 }
 
 }  // namespace
