@@ -43,8 +43,7 @@ void TerminalKeys::ReadWaiting() {
     if (count <= 0) {
       throw EndOfInput{};
     }
-    decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
-    last_byte_ = std::chrono::steady_clock::now();
+    Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
     if (static_cast<std::size_t>(count) < bytes.size()) {
       return;
     }
