@@ -200,11 +200,10 @@ void KeyDecoder::Emit(std::string key) {
 }
 
 void KeyDecoder::EndSequence(std::optional<int> scan) {
-  const bool alt = alt_;
-  Reset();
-  if (scan && !alt) {
-    keys_.push_back(ScanKey(*scan));
+  if (scan) {
+    Emit(ScanKey(*scan));
   }
+  Reset();
 }
 
 void KeyDecoder::Take(std::uint8_t byte) {
