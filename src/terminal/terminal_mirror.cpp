@@ -25,6 +25,20 @@ constexpr int kBlinkingUnderline = 3;
 // A cursor this many scan lines high or more counts as a block.
 constexpr int kBlockLines = 4;
 
+void AppendPosition(std::string& out, int terminal_row, int column) {
+  out += kCsi;
+  out += std::to_string(terminal_row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
+
+void AppendCursorStyle(std::string& out, int style) {
+  out += kCsi;
+  out += std::to_string(style);
+  out += " q";
+}
+
 }  // namespace
 
 std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int terminal_columns,
@@ -66,11 +80,7 @@ int TerminalMirror::CursorTerminalRow(const ScreenModel& model) const {
 int TerminalMirror::VisibleColumns() const { return std::min(kScreenColumns, layout_.columns); }
 
 void TerminalMirror::MoveTo(int terminal_row, int column) {
-  out_ += kCsi;
-  out_ += std::to_string(terminal_row);
-  out_ += ';';
-  out_ += std::to_string(column);
-  out_ += 'H';
+  AppendPosition(out_, terminal_row, column);
 }
 
 void TerminalMirror::AppendGlyph(std::uint8_t byte) {
@@ -159,9 +169,7 @@ void TerminalMirror::Draw(const ScreenModel& model) {
   if (const auto shape = model.cursor_shape(); shape && layout_.cursor_style) {
     const int style = CursorStyle(shape->first, shape->second);
     if (style_ != style) {
-      out_ += kCsi;
-      out_ += std::to_string(style);
-      out_ += " q";
+      AppendCursorStyle(out_, style);
       style_ = style;
     }
   }
@@ -179,14 +187,10 @@ std::string TerminalMirror::Farewell(const ScreenModel& model) const {
   text += kResetScrollRegion;
   text += kAutowrapOn;
   if (style_ && layout_.cursor_style) {
-    text += kCsi;
-    text += std::to_string(*layout_.cursor_style);
-    text += " q";
+    AppendCursorStyle(text, *layout_.cursor_style);
   }
   text += kCursorShow;
-  text += kCsi;
-  text += std::to_string(CursorTerminalRow(model));
-  text += ";1H";
+  AppendPosition(text, CursorTerminalRow(model), 1);
   // A row with output on it is left for the one below (scrolling at the bottom).
   bool row_used = model.ShownColumn() > 1 || model.wrap_pending();
   if (row_used) {
