@@ -30,12 +30,17 @@ void TerminalUpkeep::TakeUp() {
   parts_.guard.SetFarewell(parts_.mirror->Farewell(*model_));
 }
 
-void TerminalUpkeep::DrawAfterContinue() {
-  // The user may have set another cursor meanwhile: it is asked again.
-  TerminalFacts facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, parts_.ask_cursor_style);
+TerminalFacts TerminalUpkeep::AskTerminal(bool ask_cursor_style) {
+  TerminalFacts facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, ask_cursor_style);
   if (parts_.keys != nullptr) {
     parts_.keys->Feed(facts.typed_ahead);
   }
+  return facts;
+}
+
+void TerminalUpkeep::DrawAfterContinue() {
+  // The user may have set another cursor meanwhile: it is asked again.
+  const TerminalFacts facts = AskTerminal(parts_.ask_cursor_style);
   // The block starts at the cursor's row; rows that the shell wrote scroll
   // up where fewer than 25 rows are left below it, so none is overwritten.
   const int scroll =
@@ -50,10 +55,7 @@ void TerminalUpkeep::DrawAfterContinue() {
 void TerminalUpkeep::DrawAfterResize() {
   // The cursor stands where the last drawing put it, as far as the terminal
   // kept it: the model's cursor row stays on that terminal row.
-  TerminalFacts facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, false);
-  if (parts_.keys != nullptr) {
-    parts_.keys->Feed(facts.typed_ahead);
-  }
+  const TerminalFacts facts = AskTerminal(false);
   TerminalLayout layout =
       PlaceScreen(facts.rows, facts.columns, facts.cursor_row - model_->ShownRow() + 1, 1,
                   parts_.mirror->layout().utf8)

@@ -13,6 +13,7 @@ class TerminalEvents;
 class TerminalGuard;
 class TerminalKeys;
 class TerminalMirror;
+struct TerminalFacts;
 
 struct UpkeepParts {
   TerminalEvents& events;
@@ -34,6 +35,8 @@ class TerminalUpkeep {
   void TakeUp();
 
  private:
+  // Asks the terminal its facts; keys typed meanwhile go to the keys.
+  TerminalFacts AskTerminal(bool ask_cursor_style);
   void DrawAfterContinue();
   void DrawAfterResize();
 
