@@ -102,7 +102,6 @@ struct HostConsole::Parts {
   FdSink sink{kOutput};
   bool input_terminal = isatty(kInput) == 1;
   bool output_terminal = isatty(kOutput) == 1;
-  bool utf8;
   std::optional<TerminalGuard> guard;
   std::optional<TerminalEvents> events;
   std::optional<TerminalAnswers> answers;
@@ -116,7 +115,7 @@ struct HostConsole::Parts {
   std::optional<Console> console;
 };
 
-HostConsole::Parts::Parts(bool text_is_utf8) : utf8(text_is_utf8) {
+HostConsole::Parts::Parts(bool utf8) {
   const int mode_fd = input_terminal ? kInput : (output_terminal ? kOutput : -1);
   if (mode_fd >= 0) {
     guard.emplace(mode_fd, input_terminal, output_terminal ? kOutput : -1);
