@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "support/fake_terminal.h"
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 #include "support/string_sink.h"
 
@@ -59,12 +60,6 @@ TEST(CursorStyle, ThinCursorsAreUnderlinesTallOnesBlocks) {
     EXPECT_EQ(c.style, CursorStyle(c.start, c.stop)) << c.start << "-" << c.stop;
   }
 }
-
-}  // namespace
-}  // namespace zembrax
-
-namespace zembrax {
-namespace {
 
 // Counts the writes and keeps the bytes.
 class CountingSink : public ByteSink {
@@ -190,11 +185,6 @@ struct ConsoleOnTerminal {
   Console console;
 };
 
-std::string ModelRow(const ScreenModel& model, int row) {
-  std::string text = model.Row(row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
   ConsoleOnTerminal on(40, 80, {.block_top = 1, .columns = 80});
   auto& [terminal, sink, mirror, keys, console] = on;
@@ -213,7 +203,8 @@ TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
   EXPECT_EQ("[1] Stopped", terminal.Row(14)) << "the shell's lines move up, out of the way";
   EXPECT_EQ("$ fg", terminal.Row(15));
   for (int row = 1; row <= kScreenRows; ++row) {
-    EXPECT_EQ(ModelRow(console.model(), row), terminal.Row(15 + row)) << "screen row " << row;
+    EXPECT_EQ(testing::ShownText(console.model(), row), terminal.Row(15 + row))
+        << "screen row " << row;
   }
   EXPECT_EQ(20, terminal.cursor_row());
   EXPECT_EQ(7, terminal.cursor_column());
@@ -253,7 +244,7 @@ TEST(TerminalMirror, DrawnAgainAfterAResizeTheShellsLinesAboveStay) {
       EXPECT_EQ(c.top_rows[static_cast<std::size_t>(row - 1)], terminal.Row(row)) << "row " << row;
     }
     for (int row = 5; row <= kScreenRows; ++row) {
-      EXPECT_EQ(ModelRow(console.model(), row), terminal.Row(row)) << "row " << row;
+      EXPECT_EQ(testing::ShownText(console.model(), row), terminal.Row(row)) << "row " << row;
     }
   }
 }
