@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "terminal/signal_handlers.h"
 #include "terminal/terminal_guard.h"
 
 namespace zembrax {
@@ -28,21 +29,13 @@ TerminalEvents::TerminalEvents(TerminalGuard& guard) : guard_(guard) {
     wake_ = {-1, -1};
   }
   active_events = this;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
   // Reads, writes and tcsetattr go on after a handler (a wait in poll()
   // still returns, to take the event up).
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &action, &previous_actions_[i]);
-  }
+  CatchSignals(kSignals, OnSignal, SA_RESTART, previous_actions_);
 }
 
 TerminalEvents::~TerminalEvents() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &previous_actions_[i], nullptr);
-  }
+  RestoreSignals(kSignals, previous_actions_);
   active_events = nullptr;
   for (const int fd : wake_) {
     if (fd >= 0) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal/signal_handlers.h"
 #include "terminal/write_all.h"
 
 namespace zembrax {
@@ -65,13 +66,7 @@ TerminalGuard::TerminalGuard(int mode_fd, bool raw_input, int output_fd)
     tcsetattr(mode_fd_, TCSANOW, &run_modes_);
   }
   active_guard = this;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &action, &previous_actions_[i]);
-  }
+  CatchSignals(kSignals, OnSignal, SA_RESETHAND, previous_actions_);
   previous_terminate_ = std::set_terminate(OnTerminate);
   chained_terminate = previous_terminate_;
   // exit() from anywhere still gives the terminal back; registered once,
@@ -82,9 +77,7 @@ TerminalGuard::TerminalGuard(int mode_fd, bool raw_input, int output_fd)
 
 TerminalGuard::~TerminalGuard() {
   Restore();
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &previous_actions_[i], nullptr);
-  }
+  RestoreSignals(kSignals, previous_actions_);
   std::set_terminate(previous_terminate_);
   chained_terminate = nullptr;
   active_guard = nullptr;
