@@ -109,7 +109,6 @@ struct Channels::OpenChannel {
   // Append only: where output starts, and the old bytes from there to the end.
   std::int64_t append_position = 0;
   std::vector<std::uint8_t> overwritten{};
-  bool undo_on_interruption = false;
 };
 
 Channels::Channels(FileHost& host) : host_(host) {}
@@ -326,8 +325,8 @@ void Channels::CloseChannel(int channel) {
 // Whatever the close answers, the file is as written: an interruption from
 // here on leaves it so, and the handle is never touched again.
 HostAnswer Channels::CloseHandle(const OpenChannel& open) {
-  if (open.undo_on_interruption) {
-    host_.KeepOnInterruption();
+  if (&open == undoing_) {
+    KeepOnInterruption();
   }
   return host_.Close(open.handle);
 }
@@ -338,16 +337,12 @@ void Channels::UndoOnInterruption(int channel) {
     throw Failure(kBadFileMode);
   }
   host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
-  open.undo_on_interruption = true;
+  undoing_ = &open;
 }
 
 void Channels::KeepOnInterruption() {
   host_.KeepOnInterruption();
-  for (const auto& open : channels_) {
-    if (open) {
-      open->undo_on_interruption = false;
-    }
-  }
+  undoing_ = nullptr;
 }
 
 void Channels::CloseAll() {

@@ -57,6 +57,8 @@ class Channels {
 
   FileHost& host_;
   std::array<std::unique_ptr<OpenChannel>, kChannelCount + 1> channels_;
+  // The one channel whose output an interruption would put back, if any.
+  const OpenChannel* undoing_ = nullptr;
 };
 
 }  // namespace zembrax
