@@ -13,6 +13,8 @@
 namespace zembrax {
 namespace {
 
+// The same signals the terminal guard gives the terminal back on: the undo
+// hands each on to the guard's handler, so the two lists go together.
 constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A signal handler cannot carry an object: this is the one record of what

@@ -36,6 +36,8 @@ class TerminalGuard {
 
  private:
   static constexpr std::size_t kFarewellSize = 128;
+  // The same signals an interrupted conversion's undo catches first and
+  // hands on here (channels/interruption_undo.cpp).
   static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
   int mode_fd_;
