@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
@@ -58,12 +59,15 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
 int ReportOutOfMemory(zembrax::HostEncoding encoding) {
   try {
     zembrax::HostConsole host(encoding);
-    zembrax::ReportBeforeTraps(zembrax::kOutOfMemory, host.console());
+    zembrax::ReportAsInitialTrap(zembrax::kOutOfMemory, host.console());
   } catch (const std::bad_alloc&) {
-    // Not even a console could be had: the line goes out as it is.
-    constexpr char kLine[] = "not enough memory !\r\n";
-    const ssize_t ignored = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
-    static_cast<void>(ignored);
+    // Not even a console could be had: the line goes out as it is, with
+    // nothing more allocated for it.
+    for (const std::string_view part :
+         {std::string_view(zembrax::kNotEnoughMemory), std::string_view("\r\n")}) {
+      const ssize_t ignored = write(STDOUT_FILENO, part.data(), part.size());
+      static_cast<void>(ignored);
+    }
   }
   return EXIT_FAILURE;
 }

@@ -30,17 +30,6 @@ void PrintWithCode(const char* line, int error_number, Console& console) {
   console.PrintNumber(static_cast<std::int16_t>(error_number));
 }
 
-void ReportInitial(int error_number, Console& console) {
-  if (error_number == kIllegalFunctionCall) {
-    console.PrintLine("vga card required !");
-  } else if (error_number == kOutOfMemory) {
-    console.PrintLine("not enough memory !");
-  } else {
-    console.PrintText("undef error:");
-    console.PrintNumber(static_cast<std::int16_t>(error_number));
-  }
-}
-
 }  // namespace
 
 void FailureTraps::Report(int error_number, Stage stage, Console& console) {
@@ -48,7 +37,7 @@ void FailureTraps::Report(int error_number, Stage stage, Console& console) {
   StopTrapping();
   switch (trap) {
     case Trap::kInitial:
-      ReportInitial(error_number, console);
+      ReportAsInitialTrap(error_number, console);
       break;
     case Trap::kPreCheck:
       console.PrintLine("incorrect .BAS file !");
@@ -61,7 +50,16 @@ void FailureTraps::Report(int error_number, Stage stage, Console& console) {
   }
 }
 
-void ReportBeforeTraps(int error_number, Console& console) { ReportInitial(error_number, console); }
+void ReportAsInitialTrap(int error_number, Console& console) {
+  if (error_number == kIllegalFunctionCall) {
+    console.PrintLine("vga card required !");
+  } else if (error_number == kOutOfMemory) {
+    console.PrintLine(kNotEnoughMemory);
+  } else {
+    console.PrintText("undef error:");
+    console.PrintNumber(static_cast<std::int16_t>(error_number));
+  }
+}
 
 void ReportFailureAtEnd(int error_number, Console& console) {
   PrintWithCode("error by closing files !", error_number, console);

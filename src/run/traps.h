@@ -30,9 +30,12 @@ class FailureTraps {
   bool stopped_ = false;
 };
 
-// Reports a failure that no trap covers because the run flow has not armed
-// one yet, as the initial trap would.
-void ReportBeforeTraps(int error_number, Console& console);
+// What the initial trap prints for running out of memory.
+inline constexpr char kNotEnoughMemory[] = "not enough memory !";
+
+// Reports a failure as the initial trap does; also for one that no trap
+// covers, before the run flow arms one or after they stopped.
+void ReportAsInitialTrap(int error_number, Console& console);
 
 // Reports a failure while the end of run closes the channels, which no trap
 // covers: what was lost is still said rather than the run ending silently.
