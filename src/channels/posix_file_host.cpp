@@ -18,6 +18,12 @@ namespace {
 
 HostAnswer Failed(HostCondition condition) { return {0, condition}; }
 
+// Turns on the file status flags in add and off those in drop.
+bool ChangeStatusFlags(int handle, int add, int drop) {
+  const int flags = fcntl(handle, F_GETFL);
+  return flags >= 0 && fcntl(handle, F_SETFL, (flags | add) & ~drop) == 0;
+}
+
 HostCondition ConditionOf(int error) {
   switch (error) {
     case ENOENT:
@@ -115,8 +121,7 @@ HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) 
     return Failed(HostCondition::kAccessRefused);
   }
   // The file itself is read and written as usual: a device may make the run wait.
-  const int flags = fcntl(handle, F_GETFL);
-  if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (!ChangeStatusFlags(handle, 0, O_NONBLOCK)) {
     const HostAnswer failed = FromErrno();
     close(handle);
     return failed;
@@ -187,8 +192,7 @@ HostAnswer PosixFileHost::Seek(int handle, std::int64_t offset) {
 }
 
 HostAnswer PosixFileHost::WriteAtEnd(int handle) {
-  const int flags = fcntl(handle, F_GETFL);
-  if (flags < 0 || fcntl(handle, F_SETFL, flags | O_APPEND) != 0) {
+  if (!ChangeStatusFlags(handle, O_APPEND, 0)) {
     return FromErrno();
   }
   return {};
