@@ -235,23 +235,24 @@ TEST_F(HostPathOfTest, KeepsTheWorkingDirectoryAsItIsSpelt) {
   }
 }
 
-TEST_F(HostPathOfTest, TheWorkingDirectoryIsTheHostsOwn) {
-  dir_.MakeDir("\u65E5\u672C");
-  dir_.MakeDir("gone");
+TEST(HostWorkingDirectory, IsTheHostsOwnAndNoneWhenGone) {
+  testing::TempDir dir;
+  dir.MakeDir("\u65E5\u672C");
+  dir.MakeDir("gone");
   struct Case {
     std::string folder;
     std::optional<std::string> working_directory;
   };
   const Case cases[] = {
-      {"\u65E5\u672C", dir_ / "\u65E5\u672C"},
+      {"\u65E5\u672C", dir / "\u65E5\u672C"},
       {"gone", std::nullopt},
   };
   for (const auto& c : cases) {
     const int code = testing::RunInChild([&] {
-      if (chdir((dir_ / c.folder).c_str()) != 0) {
+      if (chdir((dir / c.folder).c_str()) != 0) {
         return 2;
       }
-      if (!c.working_directory && rmdir((dir_ / c.folder).c_str()) != 0) {
+      if (!c.working_directory && rmdir((dir / c.folder).c_str()) != 0) {
         return 3;
       }
       return HostWorkingDirectory() == c.working_directory ? 0 : 1;
