@@ -109,8 +109,7 @@ void KnownParts(FuzzedDataProvider& input) {
         break;
       }
       case 1: {
-        const auto& known = kKnownSequences[input.ConsumeIntegralInRange<std::size_t>(
-            0, std::size(kKnownSequences) - 1)];
+        const auto known = input.PickValueInArray(kKnownSequences);
         pending += known.bytes;
         expected.push_back(ScanKey(known.scan));
         break;
@@ -121,31 +120,25 @@ void KnownParts(FuzzedDataProvider& input) {
         delay = true;
         break;
       case 3:
-        pending += kKeylessSequences[input.ConsumeIntegralInRange<std::size_t>(
-            0, std::size(kKeylessSequences) - 1)];
+        pending += input.PickValueInArray(kKeylessSequences);
         break;
       case 4:  // Alt with a key sequence: no key
         pending += '\x1b';
-        pending += kKnownSequences[input.ConsumeIntegralInRange<std::size_t>(
-                                       0, std::size(kKnownSequences) - 1)]
-                       .bytes;
+        pending += input.PickValueInArray(kKnownSequences).bytes;
         break;
       case 5: {  // a control string of any bytes but its ends: no key
-        pending += kStringOpeners[input.ConsumeIntegralInRange<std::size_t>(
-            0, std::size(kStringOpeners) - 1)];
+        pending += input.PickValueInArray(kStringOpeners);
         std::string content = input.ConsumeRandomLengthString(kLongestFuzzedString);
         std::erase_if(content, [](char byte) { return byte == '\x07' || byte == '\x1b'; });
         pending += content;
-        pending +=
-            kStringEnds[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kStringEnds) - 1)];
+        pending += input.PickValueInArray(kStringEnds);
         break;
       }
       case 6: {
         if (!utf8) {
           continue;
         }
-        const auto& c =
-            kCharacters[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kCharacters) - 1)];
+        const auto c = input.PickValueInArray(kCharacters);
         pending += c.utf8;
         if (c.cp437 >= 0) {
           expected.push_back(std::string(1, static_cast<char>(c.cp437)));

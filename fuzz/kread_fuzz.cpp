@@ -167,7 +167,7 @@ std::string RandomKey(FuzzedDataProvider& input, bool escape_allowed) {
     case 2:
       return std::string(1, static_cast<char>(input.ConsumeIntegralInRange(32, 255)));
     case 3:
-      return ScanKey(kScans[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kScans) - 1)]);
+      return ScanKey(input.PickValueInArray(kScans));
     case 4:
       return "\b";
     case 5:
