@@ -68,10 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view path =
       name.size() >= 2 && name[1] == ':' ? std::string_view(name).substr(2) : name;
   const bool absolute = !path.empty() && (path.front() == '\\' || path.front() == '/');
+  const auto resolved_behind = [&](const char* cwd) {
+    return absolute ? resolved : zembrax::ResolvedName{cwd, own};
+  };
   for (const char* cwd : {"/home/ann", kOddCwd}) {
-    const zembrax::ResolvedName expected = absolute ? resolved : zembrax::ResolvedName{cwd, own};
     try {
-      CHECK(zembrax::ResolveName(name, cwd) == expected);
+      CHECK(zembrax::ResolveName(name, cwd) == resolved_behind(cwd));
     } catch (const zembrax::Failure&) {
       CHECK(false);
     }
@@ -79,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The host path stays below the start as well, however the host spells
   // names.
-  const zembrax::ResolvedName behind_odd =
-      absolute ? resolved : zembrax::ResolvedName{kOddCwd, own};
+  const zembrax::ResolvedName behind_odd = resolved_behind(kOddCwd);
   for (const auto encoding : {zembrax::HostEncoding::kBytes, zembrax::HostEncoding::kUtf8}) {
     const std::string host = zembrax::HostPathOf(behind_odd, encoding);
     CHECK(host.rfind(behind_odd.host_start, 0) == 0);
