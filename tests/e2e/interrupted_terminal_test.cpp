@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/child.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
@@ -40,14 +41,18 @@ TEST(InterruptedOnTerminal, OutputAndTerminalAreAsBefore) {
     // The inner shell leaves its number and becomes the program.
     TmuxSession tmux(80, 25, dir.path(),
                      "sh -c 'echo $$ > PID.TXT; exec " ZEMBRAX_BINARY " big out.bas'");
-    while (!dir.Exists("PID.TXT") || dir.Read("PID.TXT").empty() ||
-           SizeOf(dir / "OUT.BAS") <= existing.size()) {
+    const pid_t pid = testing::WaitForPidFile(dir, "PID.TXT");
+    ASSERT_NE(0, pid) << "the run left no pid\n" << Show(tmux.Screen());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (SizeOf(dir / "OUT.BAS") <= existing.size()) {
       ASSERT_FALSE(tmux.WaitForExit(std::chrono::milliseconds(0)).has_value())
           << "the run ended before its output grew\n"
           << Show(tmux.Screen());
+      ASSERT_TRUE(std::chrono::steady_clock::now() < deadline) << "the output did not grow\n"
+                                                               << Show(tmux.Screen());
       poll(nullptr, 0, 1);
     }
-    ASSERT_EQ(kill(std::stoi(dir.Read("PID.TXT")), signal_number), 0);
+    ASSERT_EQ(kill(pid, signal_number), 0);
 
     ASSERT_EQ(tmux.WaitForExit(), 128 + signal_number);
     const std::string left = dir.Read("OUT.BAS");

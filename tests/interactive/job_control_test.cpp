@@ -70,11 +70,7 @@ class ShellPane {
   // Starts the converter as a job of the shell with the arguments; its pid.
   int StartJob(const std::string& arguments) const {
     Type("sh -c 'echo $$ > pid; exec \"" + std::string(ZEMBRAX_BINARY) + "\" " + arguments + "'");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!dir_.Exists("pid") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(kPollInterval);
-    }
-    return dir_.Exists("pid") ? std::stoi(dir_.Read("pid")) : 0;
+    return WaitForPidFile(dir_, "pid");
   }
 
   // The pane terminal's modes as `stty -g` gives them.

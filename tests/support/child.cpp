@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -94,6 +95,19 @@ int WaitForChild(pid_t child) {
     return 128 + WTERMSIG(status);
   }
   return -1;
+}
+
+pid_t WaitForPidFile(const TempDir& directory, const std::string& name,
+                     std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // The shell makes the file before it writes the number into it.
+  while (!directory.Exists(name) || directory.Read(name).empty()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::stoi(directory.Read(name));
 }
 
 int RunInChild(const std::function<int()>& work, const ChildLimits& limits) {

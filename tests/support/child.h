@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,12 @@ pid_t ForkChild();
 // Waits for a child: its exit code, 128 + the signal that killed it, or -1
 // when it cannot be waited for (recorded in the test; also for a pid of -1).
 int WaitForChild(pid_t child);
+
+// Waits for a file in directory that a program wrote its pid into (as
+// `echo $$ > name` does) and returns that pid; 0 when the file still holds
+// nothing after timeout.
+pid_t WaitForPidFile(const TempDir& directory, const std::string& name,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Runs work in a forked child; its return value becomes the exit code.
 // Returns that code, or 128 + the signal number when the child was killed.
