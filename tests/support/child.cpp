@@ -181,7 +181,14 @@ BackgroundProgram::BackgroundProgram(const std::string& program,
   close(to_child[1]);
 }
 
-BackgroundProgram::~BackgroundProgram() { Finish(); }
+BackgroundProgram::~BackgroundProgram() {
+  // Left running when a check failed early, perhaps stopped by the test:
+  // waiting for it could then last until the suite's time limit.
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+  }
+  Finish();
+}
 
 ProgramResult BackgroundProgram::Finish() {
   ProgramResult result;

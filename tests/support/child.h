@@ -58,7 +58,7 @@ class BackgroundProgram {
   BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& working_directory, const std::string& input = "",
                     const ChildLimits& limits = {});
-  // Waits for the program if Finish was not called.
+  // Kills the program and waits for it if Finish was not called.
   ~BackgroundProgram();
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
