@@ -18,6 +18,7 @@
 namespace zembrax {
 namespace {
 
+using testing::ShellQuoted;
 using testing::Show;
 using testing::TempDir;
 using testing::TmuxSession;
@@ -40,7 +41,8 @@ TEST(InterruptedOnTerminal, OutputAndTerminalAreAsBefore) {
     dir.Write("OUT.BAS", existing);
     // The inner shell leaves its number and becomes the program.
     TmuxSession tmux(80, 25, dir.path(),
-                     "sh -c 'echo $$ > PID.TXT; exec " ZEMBRAX_BINARY " big out.bas'");
+                     "sh -c " + ShellQuoted("echo $$ > PID.TXT; exec " +
+                                            ShellQuoted(ZEMBRAX_BINARY) + " big out.bas"));
     const pid_t pid = testing::WaitForPidFile(dir, "PID.TXT");
     ASSERT_NE(0, pid) << "the run left no pid\n" << Show(tmux.Screen());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -292,7 +292,8 @@ TEST(NamesBeyondAsciiOnTerminal, ShowAsTyped) {
     SCOPED_TRACE(c.how);
     TempDir dir;
     dir.Write("\u00C7.COM", kProg);
-    testing::TmuxSession tmux(80, 25, dir.path(), std::string(ZEMBRAX_BINARY " ") + c.arguments);
+    testing::TmuxSession tmux(80, 25, dir.path(),
+                              testing::ShellQuoted(ZEMBRAX_BINARY) + " " + c.arguments);
     if (!c.typed.empty()) {
       ASSERT_TRUE(tmux.WaitFor([](const testing::ScreenLines& lines) {
         return lines.size() >= 4 && lines[3] == ".COM file:";

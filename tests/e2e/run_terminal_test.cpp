@@ -19,7 +19,8 @@ const std::string kProg("\xB4\x09\xBA\x0C\x01\xCD\x21\xB8\x00\x4C\xCD\x21Hi ther
 
 // Shell lines 1..count, then the program converting PROG.COM.
 std::string Command(int shell_lines, const std::string& arguments) {
-  return "seq 1 " + std::to_string(shell_lines) + "; " ZEMBRAX_BINARY " " + arguments;
+  return "seq 1 " + std::to_string(shell_lines) + "; " + testing::ShellQuoted(ZEMBRAX_BINARY) +
+         " " + arguments;
 }
 
 const char* const kRunLines[] = {

@@ -69,7 +69,8 @@ class ShellPane {
 
   // Starts the converter as a job of the shell with the arguments; its pid.
   int StartJob(const std::string& arguments) const {
-    Type("sh -c 'echo $$ > pid; exec \"" + std::string(ZEMBRAX_BINARY) + "\" " + arguments + "'");
+    Type("sh -c " +
+         ShellQuoted("echo $$ > pid; exec " + ShellQuoted(ZEMBRAX_BINARY) + " " + arguments));
     return WaitForPidFile(dir_, "pid");
   }
 

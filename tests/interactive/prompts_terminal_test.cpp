@@ -24,7 +24,7 @@ class Prompts {
       : rows_(rows),
         tmux_(80, rows, dir.path(),
               "i=0; while [ $i -lt " + std::to_string(shell_lines) +
-                  " ]; do i=$((i+1)); echo shell$i; done; '" + ZEMBRAX_BINARY + "'") {}
+                  " ]; do i=$((i+1)); echo shell$i; done; " + ShellQuoted(ZEMBRAX_BINARY)) {}
 
   // Waits until the screen row (1-based) reads text; fails the test if it never does.
   void ExpectRow(int row, const std::string& text) const {

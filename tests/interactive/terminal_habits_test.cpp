@@ -35,7 +35,7 @@ void SendBytes(const TmuxSession& tmux, const std::string& bytes) {
 TEST(TerminalHabits, AltPrefixedKeyAndOscStringKeepTheTypedName) {
   TempDir dir;
   dir.Write("ABC.COM", ExampleProgram());
-  const TmuxSession tmux(80, 25, dir.path(), std::string("'") + ZEMBRAX_BINARY + "'");
+  const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
   ScreenLines last;
   const auto shows = [&](const std::string& text) {
     return tmux.WaitFor([&](const ScreenLines& lines) {

@@ -87,7 +87,7 @@ TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
   dir.Write("PROG.COM", ExampleProgram());
   TmuxSession tmux(80, 25, dir.path(),
                    "until [ -e go ]; do sleep 0.02; done; printf '\\033[2 q'; " + c.command);
-  tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > '" + (dir / "bytes") + "'"});
+  tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > " + ShellQuoted(dir / "bytes")});
   dir.Write("go", "");
   if (c.at_prompt) {
     NameTheProgramAtThePrompts(tmux);
@@ -108,10 +108,11 @@ TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CursorShape,
-    ::testing::Values(ShapeCase{"at the prompt", "'" + kBinary + "'", true, true},
-                      ShapeCase{"from the command line", "'" + kBinary + "' prog", false, true},
+    ::testing::Values(ShapeCase{"at the prompt", ShellQuoted(kBinary), true, true},
+                      ShapeCase{"from the command line", ShellQuoted(kBinary) + " prog", false,
+                                true},
                       ShapeCase{"on the Linux console, never asked",
-                                "TERM=linux '" + kBinary + "' prog", false, false}),
+                                "TERM=linux " + ShellQuoted(kBinary) + " prog", false, false}),
     [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 // A terminal on a pseudo-terminal that answers the cursor style request as
@@ -228,8 +229,8 @@ TEST(CursorReport, ReadFromTheTerminalWhenInputIsRedirected) {
   TempDir dir;
   dir.Write("P.COM", ExampleProgram());
   TmuxSession tmux(80, 25, dir.path(),
-                   "echo s1; echo s2; t=$(tty); '" + kBinary +
-                       "' p < /dev/null > $t; stty -icanon min 0 time 0; cat -v > left");
+                   "echo s1; echo s2; t=$(tty); " + ShellQuoted(kBinary) +
+                       " p < /dev/null > $t; stty -icanon min 0 time 0; cat -v > left");
   EXPECT_EQ(0, tmux.WaitForExit());
   ASSERT_TRUE(WaitForFile(dir, "left"));
   EXPECT_EQ("", dir.Read("left")) << "left in the terminal's input";
@@ -246,7 +247,7 @@ TEST(CursorReport, ReadFromTheTerminalWhenInputIsRedirected) {
 TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   TempDir dir;
   dir.Write("PROG.COM", ExampleProgram());
-  TmuxSession tmux(80, 25, dir.path(), "'" + kBinary + "'");
+  TmuxSession tmux(80, 25, dir.path(), ShellQuoted(kBinary));
   EXPECT_TRUE(RowReads(tmux, 4, ".COM file:"));
   tmux.Tmux({"resize-window", "-t", "0", "-x", "60", "-y", "25"});
   const std::string name(55, 'x');
@@ -302,7 +303,7 @@ TEST(Resize, TheShellsLinesAboveTheScreenStay) {
     SCOPED_TRACE(c.situation);
     TempDir dir;
     dir.Write("PROG.COM", ExampleProgram());
-    TmuxSession tmux(80, c.rows, dir.path(), c.shell_command + "; '" + kBinary + "'");
+    TmuxSession tmux(80, c.rows, dir.path(), c.shell_command + "; " + ShellQuoted(kBinary));
     ScreenLines before;
     EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
       before = lines;

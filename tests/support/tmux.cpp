@@ -62,15 +62,15 @@ CommandResult RunTmux(const std::vector<std::string>& arguments) {
   return result;
 }
 
-std::string Quoted(const std::string& text) {
+}  // namespace
+
+std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) {
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   }
   return quoted + "'";
 }
-
-}  // namespace
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& directory,
                          const std::string& command) {
@@ -80,12 +80,13 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& directory,
   status_file_ = work_ / "exit-status";
   work_.Write("tmux.conf", "set -g status off\nset -sg escape-time 0\n");
   // The shell records how the command ended and keeps the pane open untouched.
-  const std::string wrapped = command + "; echo $? > " + Quoted(status_file_ + ".part") + "; mv " +
-                              Quoted(status_file_ + ".part") + " " + Quoted(status_file_) +
-                              "; exec sleep 100000";
-  const CommandResult started = RunTmux(
-      {"-u", "-L", socket_, "-f", config_, "new-session", "-d", "-x", std::to_string(columns), "-y",
-       std::to_string(rows), "-c", directory, "env LANG=C.UTF-8 LC_ALL= sh -c " + Quoted(wrapped)});
+  const std::string wrapped = command + "; echo $? > " + ShellQuoted(status_file_ + ".part") +
+                              "; mv " + ShellQuoted(status_file_ + ".part") + " " +
+                              ShellQuoted(status_file_) + "; exec sleep 100000";
+  const CommandResult started =
+      RunTmux({"-u", "-L", socket_, "-f", config_, "new-session", "-d", "-x",
+               std::to_string(columns), "-y", std::to_string(rows), "-c", directory,
+               "env LANG=C.UTF-8 LC_ALL= sh -c " + ShellQuoted(wrapped)});
   EXPECT_EQ(0, started.status) << "tmux did not start";
 }
 

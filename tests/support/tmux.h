@@ -63,6 +63,9 @@ class TmuxSession {
   std::string status_file_;
 };
 
+// The text as one word of a shell command line, whatever it holds.
+std::string ShellQuoted(const std::string& text);
+
 // The screen lines joined with newlines, for failure messages.
 std::string Show(const ScreenLines& lines);
 

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/tmux.h"
+
 namespace zembrax::testing {
 
 ProbeDump ReadProbeDump(const TempDir& directory, const std::string& name) {
@@ -34,16 +36,9 @@ ProbeDump ReadProbeDump(const TempDir& directory, const std::string& name) {
 }
 
 std::string ProbeCommand(const std::string& dump_path, const std::vector<std::string>& steps) {
-  const auto quoted = [](const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-      result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-  };
-  std::string command = std::string(CONSOLE_PROBE) + " " + quoted(dump_path);
+  std::string command = ShellQuoted(CONSOLE_PROBE) + " " + ShellQuoted(dump_path);
   for (const auto& step : steps) {
-    command += " " + quoted(step);
+    command += " " + ShellQuoted(step);
   }
   return command;
 }
