@@ -6,21 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
+#include "support/child.h"
+
 namespace zembrax {
 namespace {
-
-// The state letter of a process from /proc: 'S' while it sleeps in a call.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(") ");
-  return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];
-}
 
 // A terminal left non-blocking by the caller and slow to drain: the bytes
 // that give it back still arrive whole.
@@ -48,7 +40,7 @@ TEST(TerminalGuard, FarewellIsWrittenWholeOnAFullNonBlockingOutput) {
   // then asleep waiting for it, or gone without it.
   int status = 0;
   bool ended = false;
-  while (!ended && ProcessState(child) != 'S') {
+  while (!ended && testing::ProcessState(child) != 'S') {
     ended = waitpid(child, &status, WNOHANG) == child;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

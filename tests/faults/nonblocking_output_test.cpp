@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,19 +28,10 @@ std::string Fill(int fd) {
   }
 }
 
-// The process state letter from /proc (R, S, Z ...), or '?' when unknown.
-char StateOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const std::size_t name_end = text.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
-}
-
 // Returns once the process sleeps (waiting for room) or has ended.
 void WaitUntilAsleepOrEnded(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (StateOf(pid) != 'S' && StateOf(pid) != 'Z' &&
+  while (testing::ProcessState(pid) != 'S' && testing::ProcessState(pid) != 'Z' &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -5,7 +5,6 @@
 
 #include <signal.h>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,14 +30,6 @@ bool HoldsLine(const ScreenLines& lines, const std::string& text) {
     }
   }
   return false;
-}
-
-// The process state letter from /proc ('T' when stopped), or ' ' once gone.
-char ProcessState(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(") ");
-  return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];
 }
 
 bool WaitForState(int pid, char state) {

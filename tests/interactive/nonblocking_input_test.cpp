@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "example_program.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::testing {
@@ -83,12 +83,7 @@ class NonBlockingInputRun {
   void WaitUntilIdle() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      const auto name_end = line.rfind(')');
-      if (name_end == std::string::npos || line.size() < name_end + 3 ||
-          line[name_end + 2] != 'R') {
+      if (ProcessState(child_) != 'R') {
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -95,6 +97,14 @@ int WaitForChild(pid_t child) {
     return 128 + WTERMSIG(status);
   }
   return -1;
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold blanks; the letter follows it.
+  const std::size_t end = text.rfind(") ");
+  return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];
 }
 
 pid_t WaitForPidFile(const TempDir& directory, const std::string& name,

@@ -34,6 +34,10 @@ pid_t ForkChild();
 // when it cannot be waited for (recorded in the test; also for a pid of -1).
 int WaitForChild(pid_t child);
 
+// The state letter of a process from /proc ('R' running, 'S' asleep in a
+// call, 'T' stopped, 'Z' ended but not waited for), or ' ' once it is gone.
+char ProcessState(pid_t pid);
+
 // Waits for a file in directory that a program wrote its pid into (as
 // `echo $$ > name` does) and returns that pid; 0 when the file still holds
 // nothing after timeout.
