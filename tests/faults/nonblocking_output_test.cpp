@@ -2,7 +2,6 @@
 // reads for a while: the run waits for room, and no byte of its screen is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "faults/fault_run.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::faults {
@@ -47,7 +47,7 @@ TEST(NonBlockingOutput, AFullPipeDelaysTheScreenButLosesNothing) {
   // Full before the run starts, so its first screen write finds no room.
   const std::string filler = Fill(pipe_ends[1]);
 
-  const pid_t child = fork();
+  const pid_t child = testing::ForkChild();
   ASSERT_GE(child, 0) << "fork failed";
   if (child == 0) {
     const int nothing = open("/dev/null", O_RDONLY);
@@ -71,14 +71,14 @@ TEST(NonBlockingOutput, AFullPipeDelaysTheScreenButLosesNothing) {
     output.append(buffer, static_cast<std::size_t>(n));
   }
   close(pipe_ends[0]);
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
+  const int exit_code = testing::WaitForChild(child);
+  ASSERT_NE(-1, exit_code) << "not waited for";
 
   ASSERT_GE(output.size(), filler.size());
   EXPECT_EQ(filler, output.substr(0, filler.size()));
   EXPECT_EQ(Converting("OUT.BAS") + testing::ReportLine(program.size()),
             output.substr(filler.size()));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(0, exit_code);
   EXPECT_EQ(DataLinesOf(program), dir.Read("OUT.BAS"));
 }
 

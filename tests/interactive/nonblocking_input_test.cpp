@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <optional>
@@ -31,7 +30,7 @@ class NonBlockingInputRun {
       return;
     }
     fcntl(keys[0], F_SETFL, fcntl(keys[0], F_GETFL) | O_NONBLOCK);
-    child_ = fork();
+    child_ = ForkChild();
     if (child_ == 0) {
       dup2(keys[0], STDIN_FILENO);
       dup2(output[1], STDOUT_FILENO);
@@ -58,7 +57,7 @@ class NonBlockingInputRun {
     close(output_);
     if (child_ > 0 && !exit_code_) {
       kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
+      WaitForChild(child_);
     }
   }
 
@@ -99,9 +98,7 @@ class NonBlockingInputRun {
     close(keys_);
     keys_ = -1;
     ReadUntil(std::string(1, '\0'));  // to the end of the output
-    int status = 0;
-    waitpid(child_, &status, 0);
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    exit_code_ = WaitForChild(child_);
     return *exit_code_;
   }
 

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "example_program.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 #include "support/tmux.h"
@@ -124,7 +124,7 @@ class AnsweringTerminal {
     size.ws_row = 25;
     size.ws_col = 80;
     EXPECT_EQ(0, openpty(&master_, &slave_, nullptr, nullptr, &size));
-    child_ = fork();
+    child_ = ForkChild();
     if (child_ == 0) {
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
@@ -190,9 +190,7 @@ class AnsweringTerminal {
         typed_default = true;
       }
     }
-    int status = 0;
-    waitpid(child_, &status, 0);
-    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exit_status_ = WaitForChild(child_);
     return output_;
   }
   int exit_status() const { return exit_status_; }
