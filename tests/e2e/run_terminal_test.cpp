@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -23,9 +25,8 @@ std::string Command(int shell_lines, const std::string& arguments) {
          " " + arguments;
 }
 
+// The run's lines after the banner.
 const char* const kRunLines[] = {
-    "ZEMBRAX Converter, Version 2.1",
-    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.",
     "",
     "translating in file PROG.BAS...",
     "",
@@ -38,6 +39,8 @@ ScreenLines ShellThenRun(int first_kept, int last, int rows) {
   for (int n = first_kept; n <= last; ++n) {
     expected.push_back(std::to_string(n));
   }
+  const std::vector<std::string> banner = testing::BannerRows();
+  expected.insert(expected.end(), banner.begin(), banner.end());
   expected.insert(expected.end(), std::begin(kRunLines), std::end(kRunLines));
   expected.resize(static_cast<std::size_t>(rows));
   return expected;

@@ -135,10 +135,6 @@ bool ShowsOnly(const ScreenLines& screen, const std::vector<std::string>& lines)
   return shown == lines;
 }
 
-const std::vector<std::string> kBanner = {
-    "ZEMBRAX Converter, Version 2.1",
-    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive."};
-
 struct StopCase {
   const char* situation;
   bool background_first;  // `bg` before `fg`: the run must wait, the terminal untouched
@@ -174,7 +170,7 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
   ScreenLines screen;
   EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
     screen = lines;
-    return ShowsOnly(lines, {kBanner[0], kBanner[1], ".COM file:pr"});
+    return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], ".COM file:pr"});
   })) << "not drawn anew:\n"
       << Show(screen);
   const PaneState running = pane.tmux().State();
@@ -215,14 +211,14 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   ExpectHandedBack(before, pane);
 
   pane.Type("fg");
-  const std::string report =
-      "data transfer correct terminated (" + std::to_string(kLargeInputSize) + ").";
+  std::string report = ReportLine(kLargeInputSize);
+  report.erase(report.find("\r\n"));  // the line as a screen row
   ScreenLines screen;
   EXPECT_TRUE(pane.tmux().WaitFor(
       [&](const ScreenLines& lines) {
         screen = lines;
-        return ShowsOnly(lines,
-                         {kBanner[0], kBanner[1], "translating in file OUT.BAS...", report, "$"});
+        return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], "translating in file OUT.BAS...",
+                                 report, "$"});
       },
       std::chrono::seconds(60)))
       << Show(screen);

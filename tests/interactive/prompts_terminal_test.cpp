@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "example_program.h"
+#include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -261,10 +262,9 @@ TEST(TerminalPrompts, ShortTerminalsShowEveryLineWhereTheModelPutsIt) {
     for (int i = 1; i <= c.shell_lines; ++i) {
       lines.push_back("shell" + std::to_string(i));
     }
-    lines.insert(
-        lines.end(),
-        {"ZEMBRAX Converter, Version 2.1",
-         "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.", ""});
+    const std::vector<std::string> banner = BannerRows();
+    lines.insert(lines.end(), banner.begin(), banner.end());
+    lines.emplace_back();
     const auto expect = [&](const std::string& current, bool at_prompt) {
       const ShortScreen screen = ScreenAfter(lines, current, at_prompt, c.rows);
       run.ExpectScreen(screen.lines);

@@ -17,6 +17,7 @@
 
 #include "example_program.h"
 #include "support/child.h"
+#include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 #include "support/tmux.h"
@@ -26,9 +27,6 @@ namespace {
 
 const std::string kBinary = ZEMBRAX_BINARY;
 const std::string kCursorStyleQuery = "\x1bP$q q\x1b\\";
-const std::vector<std::string> kBanner = {
-    "ZEMBRAX Converter, Version 2.1",
-    "Free software by the ZEMBRAX developers, for keeping BASIC programs alive."};
 
 // The styles of every cursor style sequence (CSI Ps SP q) in the bytes, in order.
 std::vector<int> CursorStyles(const std::string& bytes) {
@@ -235,7 +233,7 @@ TEST(CursorReport, ReadFromTheTerminalWhenInputIsRedirected) {
   ScreenLines screen;
   EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
     screen = lines;
-    return lines.size() > 3 && lines[0] == "s1" && lines[1] == "s2" && lines[2] == kBanner[0];
+    return lines.size() > 3 && lines[0] == "s1" && lines[1] == "s2" && lines[2] == BannerRows()[0];
   })) << Show(screen);
   EXPECT_EQ(ExampleDataLines(), dir.Read("P.BAS"));
 }
@@ -262,7 +260,7 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
     return false;
   })) << Show(screen);
   tmux.Tmux({"resize-window", "-t", "0", "-x", "80", "-y", "25"});
-  std::vector<std::string> model = {kBanner[0], kBanner[1], "", ".COM file:" + name};
+  std::vector<std::string> model = {BannerRows()[0], BannerRows()[1], "", ".COM file:" + name};
   model.resize(25);
   EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
     screen = lines;

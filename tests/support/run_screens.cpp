@@ -6,9 +6,13 @@
 namespace zembrax::testing {
 
 std::string BannerLines() {
-  return "ZEMBRAX Converter, Version 2.1\r\n"
-         "Free software by the ZEMBRAX developers, for keeping BASIC programs alive.\r\n"
-         "\r\n";
+  const std::vector<std::string> rows = BannerRows();
+  return rows[0] + "\r\n" + rows[1] + "\r\n\r\n";
+}
+
+std::vector<std::string> BannerRows() {
+  return {"ZEMBRAX Converter, Version 2.1",
+          "Free software by the ZEMBRAX developers, for keeping BASIC programs alive."};
 }
 
 std::string ProgressLines(const std::string& output_name) {

@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zembrax::testing {
 
 // The banner every run starts with.
 std::string BannerLines();
+
+// The banner's two rows as a terminal shows them.
+std::vector<std::string> BannerRows();
 
 // The progress line and the empty line after it.
 std::string ProgressLines(const std::string& output_name);
