@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@ using testing::ProgressLines;
 using testing::ReportLine;
 using testing::RunProgram;
 using testing::TempDir;
+using testing::WithBackslashes;
 
 const std::string kHelp =
     "syntax: ZEMBRAX [.COM file] [.BAS file]\r\n"
@@ -45,12 +45,6 @@ std::string Counting(std::size_t length) {
 // A greeting program of 25 bytes: mov ah,9 / mov dx,010Ch / int 21h /
 // mov ax,4C00h / int 21h, then its text.
 const std::string kProg25("\xB4\x09\xBA\x0C\x01\xCD\x21\xB8\x00\x4C\xCD\x21Hi there!!\r\n$", 25);
-
-// A host path written the DOS way, with backslashes.
-std::string DosSpelling(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
 
 struct RunCase {
   const char* situation;
@@ -139,7 +133,7 @@ const RunCase kRunCases[] = {
      {"prog", "", "", "c:PLACEHOLDER\\out.txt"},
      0,
      [](const TempDir& dir) {
-       return ConvertedProg("C:" + UpperCase(DosSpelling(dir.path())) + "\\OUT.TXT");
+       return ConvertedProg("C:" + UpperCase(WithBackslashes(dir.path())) + "\\OUT.TXT");
      },
      [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("OUT.TXT")); }},
     {"a subdirectory given in lower case",
@@ -326,7 +320,7 @@ TEST_P(RunE2e, OutputAndFilesLeft) {
   for (auto& argument : arguments) {
     const auto at = argument.find("PLACEHOLDER");
     if (at != std::string::npos) {
-      argument.replace(at, 11, DosSpelling(dir.path()));
+      argument.replace(at, 11, WithBackslashes(dir.path()));
     }
   }
   const auto result = RunProgram(ZEMBRAX_BINARY, arguments, dir.path(), c.typed, c.limits);

@@ -35,5 +35,6 @@ using testing::BannerLines;
 using testing::DataLinesOf;
 using testing::RandomBytes;
 using testing::StagedFailureLines;
+using testing::WithBackslashes;
 
 }  // namespace zembrax::faults

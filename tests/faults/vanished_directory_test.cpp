@@ -3,7 +3,6 @@
 // name has nowhere to go.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,11 +21,6 @@ testing::ProgramResult RunInRemovedDirectory(const std::vector<std::string>& arg
                                     ZEMBRAX_BINARY};
   shell.insert(shell.end(), arguments.begin(), arguments.end());
   return testing::RunProgram("/bin/sh", shell, dir);
-}
-
-std::string WithBackslashes(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
 }
 
 TEST(VanishedWorkingDirectory, NamesFromTheRootStillWork) {

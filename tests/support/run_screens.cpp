@@ -1,5 +1,6 @@
 #include "support/run_screens.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -25,6 +26,11 @@ std::string ReportLine(std::size_t length) {
 
 std::string StagedFailureLines(const std::string& first_line, int error_number) {
   return first_line + "\r\necode: " + std::to_string(error_number) + " \r\n";
+}
+
+std::string WithBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 std::string DataLinesOf(const std::string& bytes) {

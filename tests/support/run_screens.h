@@ -24,6 +24,9 @@ std::string ReportLine(std::size_t length);
 // The two lines of a failure during the conversion: its step, then the number.
 std::string StagedFailureLines(const std::string& first_line, int error_number);
 
+// A host path written the DOS way, with backslashes.
+std::string WithBackslashes(std::string path);
+
 // The DATA lines for bytes, twenty items a line, CR LF line ends.
 std::string DataLinesOf(const std::string& bytes);
 
