@@ -25,6 +25,7 @@ using testing::DataLinesOf;
 using testing::ProgressLines;
 using testing::ReportLine;
 using testing::RunProgram;
+using testing::StagedFailureLines;
 using testing::TempDir;
 
 constexpr const char* kUtf8 = "C.UTF-8";
@@ -143,7 +144,7 @@ const NameCase kNameCases[] = {
      {"*.com", "out.bas"},
      "",
      1,
-     ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n",
+     ProgressLines("OUT.BAS") + StagedFailureLines("error in .COM file !", 64),
      "OUT.BAS \u00C7.COM \u65E5\u672C.COM",
      "OUT.BAS"},
     // Any other locale: the bytes as they are, on the host and on the screen.
