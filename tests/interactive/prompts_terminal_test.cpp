@@ -22,8 +22,7 @@ class Prompts {
  public:
   // shell_lines lines are printed before the converter starts.
   explicit Prompts(const TempDir& dir, int shell_lines = 0, int rows = 25)
-      : rows_(rows),
-        tmux_(80, rows, dir.path(),
+      : tmux_(80, rows, dir.path(),
               "i=0; while [ $i -lt " + std::to_string(shell_lines) +
                   " ]; do i=$((i+1)); echo shell$i; done; " + ShellQuoted(ZEMBRAX_BINARY)) {}
 
@@ -42,7 +41,7 @@ class Prompts {
     ScreenLines shown;
     const bool equal = tmux_.WaitFor([&](const ScreenLines& lines) {
       shown = lines;
-      shown.resize(static_cast<std::size_t>(rows_));
+      shown.resize(expected.size());
       return shown == expected;
     });
     EXPECT_TRUE(equal) << "terminal:\n" << Show(shown) << "expected:\n" << Show(expected);
@@ -83,7 +82,6 @@ class Prompts {
   std::optional<int> Exit() const { return tmux_.WaitForExit(); }
 
  private:
-  int rows_;
   TmuxSession tmux_;
 };
 
