@@ -195,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(JobControl, StopAtThePrompt,
 TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfterFg) {
   TempDir dir;
   const std::string input = RandomBytes(kLargeInputSize, 9);
+  const std::string data = DataLinesOf(input);
   dir.Write("BIG.COM", input);
   const ShellPane pane(dir);
   const HandedBack before = StateOf(pane);
@@ -206,7 +207,7 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   kill(pid, SIGTSTP);
   pane.WaitForLine("Stopped");
   ASSERT_TRUE(WaitForState(pid, 'T'));
-  ASSERT_LT(dir.Read("OUT.BAS").size(), DataLinesOf(input).size())
+  ASSERT_LT(dir.Read("OUT.BAS").size(), data.size())
       << "the conversion had ended before the stop: the input is too small for this machine";
   ExpectHandedBack(before, pane);
 
@@ -223,7 +224,7 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
       std::chrono::seconds(60)))
       << Show(screen);
   EXPECT_TRUE(WaitForState(pid, ' '));
-  EXPECT_TRUE(dir.Read("OUT.BAS") == DataLinesOf(input)) << "the DATA lines differ";
+  EXPECT_TRUE(dir.Read("OUT.BAS") == data) << "the DATA lines differ";
   ExpectHandedBack(before, pane);
 }
 
