@@ -3,6 +3,7 @@
 // and style), so a test compares the screen it shows instead of bytes.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
