@@ -297,11 +297,11 @@ TEST(NamesBeyondAsciiOnTerminal, ShowAsTyped) {
                               testing::ShellQuoted(ZEMBRAX_BINARY) + " " + c.arguments);
     if (!c.typed.empty()) {
       ASSERT_TRUE(tmux.WaitFor([](const testing::ScreenLines& lines) {
-        return lines.size() >= 4 && lines[3] == ".COM file:";
+        return testing::RowReads(lines, 4, ".COM file:");
       })) << testing::Show(tmux.Screen());
       tmux.SendText(c.typed);
       ASSERT_TRUE(tmux.WaitFor([&](const testing::ScreenLines& lines) {
-        return lines.size() >= 4 && lines[3] == ".COM file:" + c.typed;
+        return testing::RowReads(lines, 4, ".COM file:" + c.typed);
       })) << testing::Show(tmux.Screen());
       tmux.SendKeys({"Enter"});
       ASSERT_TRUE(tmux.WaitFor([](const testing::ScreenLines& lines) {

@@ -31,7 +31,7 @@ class Prompts {
     ScreenLines last;
     const bool shown = tmux_.WaitFor([&](const ScreenLines& lines) {
       last = lines;
-      return static_cast<int>(lines.size()) >= row && lines[row - 1] == text;
+      return RowReads(lines, row, text);
     });
     EXPECT_TRUE(shown) << "row " << row << " never read \"" << text << "\":\n" << Show(last);
   }
@@ -52,12 +52,7 @@ class Prompts {
     ScreenLines last;
     const bool shown = tmux_.WaitFor([&](const ScreenLines& lines) {
       last = lines;
-      for (const auto& line : lines) {
-        if (line == text) {
-          return true;
-        }
-      }
-      return false;
+      return ShowsRow(lines, text);
     });
     EXPECT_TRUE(shown) << "no row read \"" << text << "\":\n" << Show(last);
     return last;

@@ -12,15 +12,6 @@
 namespace zembrax::testing {
 namespace {
 
-bool ShowsRow(const ScreenLines& lines, const std::string& text) {
-  for (const auto& line : lines) {
-    if (line == text) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Sends the bytes to the program exactly as they are.
 void SendBytes(const TmuxSession& tmux, const std::string& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -51,18 +51,16 @@ bool WaitForFile(const TempDir& dir, const std::string& name) {
 }
 
 // Waits until the terminal's row (from 1) reads text.
-bool RowReads(const TmuxSession& tmux, int row, const std::string& text) {
-  return tmux.WaitFor([&](const ScreenLines& lines) {
-    return static_cast<int>(lines.size()) >= row && lines[row - 1] == text;
-  });
+bool WaitForRow(const TmuxSession& tmux, int row, const std::string& text) {
+  return tmux.WaitFor([&](const ScreenLines& lines) { return RowReads(lines, row, text); });
 }
 
 // PROG at the first prompt of a fresh 80x25 terminal, the default at the second.
 void NameTheProgramAtThePrompts(const TmuxSession& tmux) {
-  EXPECT_TRUE(RowReads(tmux, 4, ".COM file:"));
+  EXPECT_TRUE(WaitForRow(tmux, 4, ".COM file:"));
   tmux.SendText("prog");
   tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(RowReads(tmux, 5, ".BAS file[PROG.BAS]:"));
+  EXPECT_TRUE(WaitForRow(tmux, 5, ".BAS file[PROG.BAS]:"));
   tmux.SendKeys({"Enter"});
 }
 
@@ -244,7 +242,7 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   TempDir dir;
   dir.Write("PROG.COM", ExampleProgram());
   TmuxSession tmux(80, 25, dir.path(), ShellQuoted(kBinary));
-  EXPECT_TRUE(RowReads(tmux, 4, ".COM file:"));
+  EXPECT_TRUE(WaitForRow(tmux, 4, ".COM file:"));
   tmux.Tmux({"resize-window", "-t", "0", "-x", "60", "-y", "25"});
   const std::string name(55, 'x');
   tmux.SendText(name);
@@ -274,13 +272,6 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   NameTheProgramAtThePrompts(tmux);
   EXPECT_EQ(0, tmux.WaitForExit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
-}
-
-// The last row with anything on it.
-std::string LastLine(const ScreenLines& lines) {
-  const auto last = std::find_if(lines.rbegin(), lines.rend(),
-                                 [](const std::string& line) { return !line.empty(); });
-  return last == lines.rend() ? "" : *last;
 }
 
 // The shell's lines above the banner are the terminal's, not the model's: a

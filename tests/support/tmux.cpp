@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -155,6 +156,20 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) c
     std::this_thread::sleep_for(kPollInterval);
   }
   return std::stoi(work_.Read("exit-status"));
+}
+
+bool ShowsRow(const ScreenLines& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+bool RowReads(const ScreenLines& lines, int row, const std::string& text) {
+  return static_cast<int>(lines.size()) >= row && lines[static_cast<std::size_t>(row - 1)] == text;
+}
+
+std::string LastLine(const ScreenLines& lines) {
+  const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                 [](const std::string& line) { return !line.empty(); });
+  return last == lines.rend() ? "" : *last;
 }
 
 std::string Show(const ScreenLines& lines) {

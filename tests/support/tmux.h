@@ -63,6 +63,13 @@ class TmuxSession {
   std::string status_file_;
 };
 
+// True when some row reads text, exactly.
+bool ShowsRow(const ScreenLines& lines, const std::string& text);
+// True when the row (from 1) reads text, exactly.
+bool RowReads(const ScreenLines& lines, int row, const std::string& text);
+// The last row with anything on it; "" on a blank screen.
+std::string LastLine(const ScreenLines& lines);
+
 // The text as one word of a shell command line, whatever it holds.
 std::string ShellQuoted(const std::string& text);
 
