@@ -298,22 +298,22 @@ TEST(NamesBeyondAsciiOnTerminal, ShowAsTyped) {
     if (!c.typed.empty()) {
       ASSERT_TRUE(tmux.WaitFor([](const testing::ScreenLines& lines) {
         return testing::RowReads(lines, 4, ".COM file:");
-      })) << testing::Show(tmux.Screen());
+      })) << testing::Show(tmux.last_screen());
       tmux.SendText(c.typed);
       ASSERT_TRUE(tmux.WaitFor([&](const testing::ScreenLines& lines) {
         return testing::RowReads(lines, 4, ".COM file:" + c.typed);
-      })) << testing::Show(tmux.Screen());
+      })) << testing::Show(tmux.last_screen());
       tmux.SendKeys({"Enter"});
       ASSERT_TRUE(tmux.WaitFor([](const testing::ScreenLines& lines) {
         return lines.size() >= 5 && lines[4].rfind(".BAS file[", 0) == 0;
-      })) << testing::Show(tmux.Screen());
+      })) << testing::Show(tmux.last_screen());
       tmux.SendKeys({"Enter"});
     }
     ASSERT_EQ(0, tmux.WaitForExit());
     testing::ScreenLines shown = tmux.Screen();
     shown.erase(shown.begin(), shown.begin() + std::min<std::ptrdiff_t>(3, std::ssize(shown)));
     shown.resize(c.rows.size());
-    EXPECT_EQ(c.rows, shown) << testing::Show(tmux.Screen());
+    EXPECT_EQ(c.rows, shown) << testing::Show(tmux.last_screen());
     EXPECT_EQ(DataLinesOf(kProg), dir.Read("\u00C7.BAS"));
   }
 }

@@ -72,14 +72,10 @@ class ShellPane {
   }
 
   ScreenLines WaitForLine(const std::string& text) const {
-    ScreenLines last;
-    EXPECT_TRUE(tmux_.WaitFor([&](const ScreenLines& lines) {
-      last = lines;
-      return HoldsLine(lines, text);
-    })) << "never showed \""
-        << text << "\":\n"
-        << Show(last);
-    return last;
+    EXPECT_TRUE(tmux_.WaitFor([&](const ScreenLines& lines) { return HoldsLine(lines, text); }))
+        << "never showed \"" << text << "\":\n"
+        << Show(tmux_.last_screen());
+    return tmux_.last_screen();
   }
 
   // True once the shell's job list says the job stopped to use the terminal.
@@ -167,12 +163,10 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
     ExpectHandedBack(before, pane);
   }
   pane.Type("fg");
-  ScreenLines screen;
   EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
-    screen = lines;
     return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], ".COM file:pr"});
   })) << "not drawn anew:\n"
-      << Show(screen);
+      << Show(pane.tmux().last_screen());
   const PaneState running = pane.tmux().State();
   EXPECT_FALSE(running.autowrap);
   EXPECT_EQ(12, running.cursor_x);
@@ -214,15 +208,13 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   pane.Type("fg");
   std::string report = ReportLine(kLargeInputSize);
   report.erase(report.find("\r\n"));  // the line as a screen row
-  ScreenLines screen;
   EXPECT_TRUE(pane.tmux().WaitFor(
       [&](const ScreenLines& lines) {
-        screen = lines;
         return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], "translating in file OUT.BAS...",
                                  report, "$"});
       },
       std::chrono::seconds(60)))
-      << Show(screen);
+      << Show(pane.tmux().last_screen());
   EXPECT_TRUE(WaitForState(pid, ' '));
   EXPECT_TRUE(dir.Read("OUT.BAS") == data) << "the DATA lines differ";
   ExpectHandedBack(before, pane);

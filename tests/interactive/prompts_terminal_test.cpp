@@ -28,12 +28,10 @@ class Prompts {
 
   // Waits until the screen row (1-based) reads text; fails the test if it never does.
   void ExpectRow(int row, const std::string& text) const {
-    ScreenLines last;
-    const bool shown = tmux_.WaitFor([&](const ScreenLines& lines) {
-      last = lines;
-      return RowReads(lines, row, text);
-    });
-    EXPECT_TRUE(shown) << "row " << row << " never read \"" << text << "\":\n" << Show(last);
+    const bool shown =
+        tmux_.WaitFor([&](const ScreenLines& lines) { return RowReads(lines, row, text); });
+    EXPECT_TRUE(shown) << "row " << row << " never read \"" << text << "\":\n"
+                       << Show(tmux_.last_screen());
   }
 
   // Waits until the whole screen reads lines (as many as the terminal has rows).
@@ -49,13 +47,10 @@ class Prompts {
 
   // The screen once a row holding text has appeared, or as it stood when none did.
   ScreenLines ScreenWith(const std::string& text) const {
-    ScreenLines last;
-    const bool shown = tmux_.WaitFor([&](const ScreenLines& lines) {
-      last = lines;
-      return ShowsRow(lines, text);
-    });
-    EXPECT_TRUE(shown) << "no row read \"" << text << "\":\n" << Show(last);
-    return last;
+    const bool shown =
+        tmux_.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
+    EXPECT_TRUE(shown) << "no row read \"" << text << "\":\n" << Show(tmux_.last_screen());
+    return tmux_.last_screen();
   }
 
   // Waits until the visible cursor stands at x, y (0-based, as tmux counts).

@@ -27,24 +27,20 @@ TEST(TerminalHabits, AltPrefixedKeyAndOscStringKeepTheTypedName) {
   TempDir dir;
   dir.Write("ABC.COM", ExampleProgram());
   const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
-  ScreenLines last;
   const auto shows = [&](const std::string& text) {
-    return tmux.WaitFor([&](const ScreenLines& lines) {
-      last = lines;
-      return ShowsRow(lines, text);
-    });
+    return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
   };
-  ASSERT_TRUE(shows(".COM file:")) << Show(last);
+  ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
 
   tmux.SendText("abc");
-  ASSERT_TRUE(shows(".COM file:abc")) << Show(last);
+  ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
   SendBytes(tmux, "\x1b\x1b[A");                        // Alt+Up from a Meta-sends-ESC terminal
   SendBytes(tmux, "\x1b]11;rgb:0000/0000/0000\x1b\\");  // a colour answer
   tmux.SendKeys({"Enter"});
 
-  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(last);
+  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
   tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(last);
+  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
   EXPECT_EQ(0, tmux.WaitForExit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("ABC.BAS"));
 }

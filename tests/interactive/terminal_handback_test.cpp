@@ -228,11 +228,9 @@ TEST(CursorReport, ReadFromTheTerminalWhenInputIsRedirected) {
   EXPECT_EQ(0, tmux.WaitForExit());
   ASSERT_TRUE(WaitForFile(dir, "left"));
   EXPECT_EQ("", dir.Read("left")) << "left in the terminal's input";
-  ScreenLines screen;
   EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-    screen = lines;
     return lines.size() > 3 && lines[0] == "s1" && lines[1] == "s2" && lines[2] == BannerRows()[0];
-  })) << Show(screen);
+  })) << Show(tmux.last_screen());
   EXPECT_EQ(ExampleDataLines(), dir.Read("P.BAS"));
 }
 
@@ -246,24 +244,20 @@ TEST(Resize, NarrowedAndWidenedAtThePromptTheScreenIsDrawnAgain) {
   tmux.Tmux({"resize-window", "-t", "0", "-x", "60", "-y", "25"});
   const std::string name(55, 'x');
   tmux.SendText(name);
-  ScreenLines screen;
   // Narrow, the field shows up to the right edge and nothing past it.
   EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-    screen = lines;
     for (const auto& line : lines) {
       if (line.rfind(".COM file:", 0) == 0) {
         return line == ".COM file:" + name.substr(0, 50);
       }
     }
     return false;
-  })) << Show(screen);
+  })) << Show(tmux.last_screen());
   tmux.Tmux({"resize-window", "-t", "0", "-x", "80", "-y", "25"});
   std::vector<std::string> model = {BannerRows()[0], BannerRows()[1], "", ".COM file:" + name};
   model.resize(25);
-  EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-    screen = lines;
-    return lines == model;
-  })) << Show(screen);
+  EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) { return lines == model; }))
+      << Show(tmux.last_screen());
   const PaneState state = tmux.State();
   EXPECT_EQ(65, state.cursor_x);
   EXPECT_EQ(3, state.cursor_y);

@@ -137,7 +137,8 @@ bool TmuxSession::WaitFor(const std::function<bool(const ScreenLines&)>& ready,
                           std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    if (ready(Screen())) {
+    last_screen_ = Screen();
+    if (ready(last_screen_)) {
       return true;
     }
     if (std::chrono::steady_clock::now() > deadline) {

@@ -49,6 +49,9 @@ class TmuxSession {
   // Polls the screen until ready holds; false when it did not within timeout.
   bool WaitFor(const std::function<bool(const ScreenLines&)>& ready,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // The screen WaitFor polled last: the one that satisfied it, or the last
+  // one before it gave up (what a failure message should show).
+  const ScreenLines& last_screen() const { return last_screen_; }
   // Waits for the command to end; its exit status (128 + signal when killed),
   // or nothing when it still runs after timeout. The pane stays as it was.
   std::optional<int> WaitForExit(
@@ -61,6 +64,7 @@ class TmuxSession {
   std::string socket_;
   std::string config_;
   std::string status_file_;
+  mutable ScreenLines last_screen_;
 };
 
 // True when some row reads text, exactly.

@@ -228,12 +228,10 @@ TEST(NarrowTerminal, OutputOnAShortOneStaysInView) {
   const ProbeDump dump = ReadProbeDump(dir, "dump");
   EXPECT_EQ(" 5", dump.failures);
   EXPECT_EQ(0, tmux.WaitForExit());
-  ScreenLines screen;
   EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-    screen = lines;
     return lines.size() == 20 && lines[15] == "s30" && lines[16] == "refused" &&
            lines[17] == "still here" && lines[18] == "END";
-  })) << Show(screen);
+  })) << Show(tmux.last_screen());
 }
 
 struct EndCase {
@@ -314,16 +312,14 @@ TEST(TerminalKeys, KeysArriveAsPcCodes) {
   };
   for (const auto& c : cases) {
     tmux.SendKeys(c.keys);
-    ScreenLines screen;
     // The newest lines are the codes of this case (older ones may have scrolled off).
     EXPECT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-      screen = lines;
       std::vector<std::string> printed;
       std::copy_if(lines.begin(), lines.end(), std::back_inserter(printed),
                    [](const std::string& line) { return !line.empty(); });
       return printed.size() >= c.codes.size() &&
              std::equal(c.codes.rbegin(), c.codes.rend(), printed.rbegin());
-    })) << Show(screen);
+    })) << Show(tmux.last_screen());
   }
   tmux.SendText("q");
   EXPECT_EQ(0, tmux.WaitForExit());
