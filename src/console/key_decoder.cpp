@@ -6,6 +6,7 @@
 
 #include "console/scan_codes.h"
 #include "text/cp437.h"
+#include "text/utf8_decoder.h"
 
 namespace zembrax {
 namespace {
@@ -184,6 +185,7 @@ void KeyDecoder::Reset() {
   sequence_.clear();
   alt_ = false;
   string_length_ = 0;
+  utf8_decoder_.End();  // an unfinished character is dropped
 }
 
 void KeyDecoder::StartEscape() {
@@ -315,29 +317,23 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
     Emit(ScanKey(kCtrlAt));
   } else if (byte < 0x80 || !utf8_) {
     Emit(std::string(1, static_cast<char>(byte)));
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
-    state_ = State::kUtf8;
-    continuation_bytes_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    code_point_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
   } else {
-    alt_ = false;  // a stray continuation or invalid byte: no character
+    TakeUtf8(byte);
   }
 }
 
 void KeyDecoder::TakeUtf8(std::uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {
-    // The character broke off: forget it and read the byte afresh.
-    state_ = State::kGround;
-    alt_ = false;
-    TakeGround(byte);
+  const Utf8Decoder::Step step = utf8_decoder_.Take(byte);
+  state_ = utf8_decoder_.Pending() ? State::kUtf8 : State::kGround;
+  if (step.refused > 0) {
+    alt_ = false;  // a broken or ill-formed character: no key
+  }
+  if (!step.character) {
     return;
   }
-  code_point_ = (code_point_ << 6) | (byte & 0x3F);
-  if (--continuation_bytes_ > 0) {
-    return;
-  }
-  state_ = State::kGround;
-  if (const auto cp437 = Cp437FromCodePoint(code_point_)) {
+  if (*step.character < 0x80) {
+    TakeGround(byte);  // it broke a character off: read it afresh
+  } else if (const auto cp437 = Cp437FromCodePoint(*step.character)) {
     Emit(std::string(1, static_cast<char>(*cp437)));
   } else {
     alt_ = false;  // not in the code page: ignored

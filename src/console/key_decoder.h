@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8_decoder.h"
+
 namespace zembrax {
 
 // The most bytes an OSC, DCS, SOS, PM or APC string may hold before the
@@ -64,8 +66,7 @@ class KeyDecoder {
   std::string sequence_;  // parameter and intermediate bytes of the sequence
   bool alt_ = false;
   std::size_t string_length_ = 0;
-  char32_t code_point_ = 0;
-  int continuation_bytes_ = 0;
+  Utf8Decoder utf8_decoder_;
   std::deque<std::string> keys_;
 };
 

@@ -299,6 +299,23 @@ TEST(KeyDecoder, Utf8InputMapsToCodePage437) {
       {"emoji is not in the code page", "\xf0\x9f\x98\x80", {}},
       {"stray continuation byte", "\x80", {}},
       {"broken character keeps the next byte", "\xc3z", {"z"}},
+      {"Greek capital sigma and small pi", "\xce\xa3\xcf\x80", {"\xe4", "\xe3"}},
+      {"Greek alpha, Gamma, Theta, Omega, delta",
+       "\xce\xb1\xce\x93\xce\x98\xce\xa9\xce\xb4",
+       {"\xe0", "\xe2", "\xe9", "\xea", "\xeb"}},
+      {"Greek sigma, tau, phi, epsilon",
+       "\xcf\x83\xcf\x84\xcf\x86\xce\xb5",
+       {"\xe5", "\xe7", "\xed", "\xee"}},
+      {"florin and micro sign", "\xc6\x92\xc2\xb5", {"\x9f", "\xe6"}},
+      {"box drawing, infinity, integral, superscript n, peseta",
+       "\xe2\x94\x80\xe2\x88\x9e\xe2\x8c\xa0\xe2\x81\xbf\xe2\x82\xa7",
+       {"\xc4", "\xec", "\xf4", "\xfc", "\x9e"}},
+      {"overlong G in two bytes", "\xc1\x87", {}},
+      {"overlong C cedilla in three bytes", "\xe0\x83\x87", {}},
+      {"overlong C cedilla in four bytes", "\xf0\x80\x83\x87", {}},
+      {"overlong light shade in four bytes", "\xf0\x82\x96\x91", {}},
+      {"a surrogate", "\xed\xa0\x80", {}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", {}},
   };
   for (const auto& c : cases) {
     // The character after shows that nothing was left half-read.

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "text/utf8_decoder.h"
+
 namespace zembrax {
 namespace {
 
@@ -87,68 +89,29 @@ const std::array<std::pair<char32_t, std::uint8_t>, 128>& HighBytesByCodePoint()
   return sorted;
 }
 
-// The well-formed UTF-8 character at the start of text and its length in
-// bytes; no code point (and length 1) when the first byte starts none.
-struct Decoded {
-  std::optional<char32_t> code_point;
-  std::size_t length = 1;
-};
-
-Decoded DecodeFirst(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) {
-    return {lead, 1};
-  }
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-    smallest = 0x10000;
-  } else {
-    return {};
-  }
-  if (text.size() < length) {
-    return {};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) {
-      return {};
-    }
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past Unicode's last are no characters.
-  if (code_point < smallest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return {};
-  }
-  return {code_point, length};
-}
-
-// Each character of utf8 as its CP437 byte, or none, in order.
+// Each character of utf8 as its CP437 byte, or none, in order; none also
+// for each byte that belongs to no well-formed character.
 template <typename Take>
 void ForEachCp437Byte(std::string_view utf8, Take take) {
-  while (!utf8.empty()) {
-    const Decoded decoded = DecodeFirst(utf8);
-    utf8.remove_prefix(decoded.length);
-    if (!decoded.code_point) {
+  const auto refuse = [&](std::size_t bytes) {
+    for (; bytes > 0; --bytes) {
       take(std::nullopt);
-    } else if (*decoded.code_point < kFirstHighCodePoint) {
-      take(static_cast<std::uint8_t>(*decoded.code_point));
+    }
+  };
+  Utf8Decoder decoder;
+  for (const char c : utf8) {
+    const Utf8Decoder::Step step = decoder.Take(static_cast<std::uint8_t>(c));
+    refuse(step.refused);
+    if (!step.character) {
+      continue;
+    }
+    if (*step.character < kFirstHighCodePoint) {
+      take(static_cast<std::uint8_t>(*step.character));
     } else {
-      take(Cp437FromCodePoint(*decoded.code_point));
+      take(Cp437FromCodePoint(*step.character));
     }
   }
+  refuse(decoder.End());
 }
 
 }  // namespace
