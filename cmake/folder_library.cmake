@@ -3,11 +3,18 @@
 # a directory in the build tree that holds nothing but a link to the folder:
 # a target sees a folder's headers only when it links that folder's library,
 # so an include the link lines do not allow (an upward one) fails to build.
+# A folder of headers alone makes an interface library.
 function(zembrax_folder_library name)
-  add_library(${name} ${ARGN})
+  if(ARGN)
+    add_library(${name} ${ARGN})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(root ${PROJECT_BINARY_DIR}/folder_roots/${folder})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
-  target_include_directories(${name} PUBLIC ${root})
+  target_include_directories(${name} ${scope} ${root})
 endfunction()

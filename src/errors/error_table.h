@@ -1,4 +1,4 @@
-// Every error number the tool can meet, with its meaning.
+// Every error number the tool can meet, each named by its meaning.
 #pragma once
 
 namespace zembrax {
@@ -26,8 +26,5 @@ enum ErrorNumber : int {
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };
-
-// The meaning of an error number, or nullptr for a number not in the table.
-const char* ErrorMeaning(int number);
 
 }  // namespace zembrax

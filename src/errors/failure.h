@@ -13,9 +13,6 @@ class Failure : public std::exception {
   // The error number, 1 to 255, as listed in the error table.
   int number() const noexcept { return number_; }
 
-  // The table's meaning of the number, or "unknown error".
-  const char* what() const noexcept override;
-
  private:
   int number_;
 };
