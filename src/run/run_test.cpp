@@ -81,6 +81,16 @@ const PromptCase kPromptCases[] = {
      {".COM file:progcom12", ".BAS file[.BAS]:", "incorrect .BAS file !"},
      "PROG.COM PROGCOM1.COM",
      "PROGCOM1.COM"},
+    // Blanks fill the field after the name, which they end; an x taken past
+    // the field's end would spoil the name.
+    {"the second field after hello holds 54 characters and refuses the 55th",
+     0,
+     "hello\rout.bas" + std::string(47, ' ') + "x\r",
+     {".COM file:hello", ".BAS file[HELLO.BAS]:out.bas",
+      "translating in file out.bas" + std::string(47, ' ') + "...", "",
+      "data transfer correct terminated (5)."},
+     "HELLO.COM OUT.BAS PROG.COM",
+     "HELLO.COM"},
     {"the input ends at a prompt",
      1,
      "prog\r",
