@@ -1,10 +1,15 @@
 // Whole runs of the built program with its output redirected: the entire
 // output, byte for byte, and every file left on disk.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -372,6 +377,69 @@ TEST(RunE2eOutput, AClosedScreenNeverWritesIntoTheFiles) {
   EXPECT_EQ(1, exit_code);
   EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
   EXPECT_EQ("PROG.COM", dir.Listing());
+}
+
+// The file each open descriptor of a process names, by number; none once
+// the process has ended.
+std::map<int, std::filesystem::path> OpenFiles(pid_t pid) {
+  std::map<int, std::filesystem::path> files;
+  std::error_code error;
+  for (auto entry =
+           std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    std::error_code unreadable;
+    auto file = std::filesystem::read_symlink(entry->path(), unreadable);
+    if (!unreadable) {
+      files[std::stoi(entry->path().filename().string())] = std::move(file);
+    }
+  }
+  return files;
+}
+
+bool Ended(pid_t pid) {
+  siginfo_t ended{};
+  return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         ended.si_pid != 0;
+}
+
+TEST(RunE2eOutput, AllThreeStandardStreamsClosedAreHeldSoNoFileTakesTheirPlace) {
+  TempDir dir;
+  // Large enough that the conversion is seen with its files open.
+  const std::string input = testing::RandomBytes(1 << 20, 7);
+  dir.Write("PROG.COM", input);
+  const std::filesystem::path folder = std::filesystem::canonical(dir.path());
+  const pid_t child = testing::ForkChild();
+  if (child == 0) {
+    if (chdir(dir.path().c_str()) == 0) {
+      close(STDIN_FILENO);
+      close(STDOUT_FILENO);
+      close(STDERR_FILENO);
+      execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", nullptr);
+    }
+    _exit(126);
+  }
+  std::map<int, std::filesystem::path> files;
+  const auto output_open = [&] {
+    return std::ranges::any_of(
+        files, [&](const auto& file) { return file.second == folder / "PROG.BAS"; });
+  };
+  while (!Ended(child) && !output_open()) {
+    files = OpenFiles(child);
+    poll(nullptr, 0, 1);
+  }
+  EXPECT_EQ(0, testing::WaitForChild(child));
+  ASSERT_TRUE(output_open()) << "the run ended before its output was seen open";
+
+  for (const int held : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    EXPECT_EQ(std::filesystem::path("/dev/null"), files[held]) << "descriptor " << held;
+  }
+  for (const auto& [descriptor, file] : files) {
+    if (file.parent_path() == folder) {
+      EXPECT_GT(descriptor, STDERR_FILENO) << file;
+    }
+  }
+  // Nothing of the screen went into the output either.
+  EXPECT_TRUE(DataLinesOf(input) == dir.Read("PROG.BAS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Situations, RunE2e, ::testing::ValuesIn(kRunCases),
