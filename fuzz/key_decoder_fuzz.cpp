@@ -70,6 +70,12 @@ const Character kCharacters[] = {
     {"\xe2\x82\xac", -1},    // euro sign
     {"\xc4\x80", -1},        // A with macron
     {"\xf0\x9f\x98\x80", -1},
+
+    {"\xce\xa3", 0xE4},        // capital sigma
+    {"\xe0\x83\x87", -1},      // C cedilla, overlong
+    {"\xf0\x80\x83\x87", -1},  // C cedilla, overlong
+    {"\xed\xa0\x80", -1},      // a surrogate
+    {"\xf4\x90\x80\x80", -1},  // past U+10FFFF
 };
 
 // The keys of the decoder so far, in order.
