@@ -83,8 +83,8 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
       {"*.*", dos::kEveryAttribute,
        "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 PROG.COM:20 README:20 |18"},
       {"*", dos::kEveryAttribute, "SUB:10 README:20 |18"},
-      {"*.*", 0,
-       "LINK.COM:20 PROG.COM:20 B.COM:20 PROG.COM:20 README:20 |18"},     // directories when asked
+      // Directories only when asked for.
+      {"*.*", 0, "LINK.COM:20 PROG.COM:20 B.COM:20 PROG.COM:20 README:20 |18"},
       {"prog.com", dos::kEveryAttribute, "PROG.COM:20 PROG.COM:20 |18"},  // and its twin
       {"C:PROG.COM", dos::kEveryAttribute, "PROG.COM:20 PROG.COM:20 |18"},
       {"sub\\*.com", dos::kEveryAttribute, "INNER.COM:20 |18"},
