@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "channels/dos_names.h"
+#include "channels/host_path.h"
 #include "check.h"
+#include "directories/posix_host_directories.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
 
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // names.
   const zembrax::ResolvedName behind_odd = resolved_behind(kOddCwd);
   for (const auto encoding : {zembrax::HostEncoding::kBytes, zembrax::HostEncoding::kUtf8}) {
-    const std::string host = zembrax::HostPathOf(behind_odd, encoding);
+    zembrax::PosixHostDirectories directories(encoding);
+    const std::string host = zembrax::HostPathOf(behind_odd, directories);
     CHECK(host.rfind(behind_odd.host_start, 0) == 0);
     CHECK(host.find("/./") == std::string::npos && host.find("/../") == std::string::npos);
     CHECK(!host.ends_with("/.") && !host.ends_with("/.."));

@@ -12,6 +12,7 @@
 
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
+#include "directories/posix_host_directories.h"
 #include "errors/error_table.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
@@ -48,7 +49,8 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   zembrax::HostConsole host(encoding);
   zembrax::PosixFileHost files(encoding);
   zembrax::Channels channels(files);
-  zembrax::HostDosServices dos(encoding);
+  zembrax::PosixHostDirectories directories(encoding);
+  zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
   return zembrax::Run(command_line, host.console(), channels, search);
 }

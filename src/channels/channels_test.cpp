@@ -285,6 +285,10 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
   fs::create_symlink(dir_ / "in.bas", dir_ / "link.bas");
   fs::create_hard_link(dir_ / "in.bas", dir_ / "hard.bas");
   dir_.Write("data.com", "x");
+  dir_.Write("tw.bas", "x");  // case twins, none spelt exactly
+  dir_.Write("Tw.bas", "x");
+  dir_.Write("sd/x.bas", "x");
+  dir_.Write("Sd/x.bas", "x");
   struct Case {
     const char* name;
     int channel;
@@ -310,6 +314,9 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
       {"MISSING\\X.BAS", 3, false, 76},
       {"SUBDIR", 3, true, 75},
       {"SUBDIR", 3, false, 75},
+      {"TW.BAS", 3, true, 64},  // which twin is meant is unknown
+      {"TW.BAS", 3, false, 64},
+      {"SD\\X.BAS", 3, true, 64},
   };
   for (const auto& c : cases) {
     Channels channels(host_);
@@ -328,7 +335,8 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
       EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("other.com", 3); })) << c.name;
     }
   }
-  EXPECT_EQ("OTHER.COM data.com hard.bas in.bas link.bas subdir", dir_.Listing());
+  EXPECT_EQ("OTHER.COM Sd Tw.bas data.com hard.bas in.bas link.bas sd subdir tw.bas",
+            dir_.Listing());
 }
 
 // The working directory is taken as the host spells it: a folder with a

@@ -1,10 +1,7 @@
 #include "channels/dos_names.h"
 
 #include <cstddef>
-#include <filesystem>
-#include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "errors/error_table.h"
@@ -14,13 +11,9 @@
 namespace zembrax {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr char kDrive = 'C';
 constexpr std::size_t kLongestFullName = 129;
 constexpr std::size_t kDriveAndRoot = 3;  // "C:\"
-constexpr std::size_t kNameLength = 8;
-constexpr std::size_t kExtensionLength = 3;
 
 [[noreturn]] void BadName() { throw Failure(kBadFileName); }
 
@@ -104,7 +97,6 @@ std::vector<std::string_view> SplitAt(std::string_view text, bool (*is_separator
 }
 
 bool IsSlash(char c) { return c == '/'; }
-bool IsBackslash(char c) { return c == '\\'; }
 
 // Takes the last component off path, whose components separator joins;
 // false when it has none.
@@ -117,52 +109,36 @@ bool DropLast(std::string& path, char separator) {
   return true;
 }
 
-// The host spelling of the entry of directory that the component names: the
-// exact spelling when it exists, else the first in byte order whose name,
-// upper-cased, is the component. Entries with no CP437 form are not seen.
-std::optional<std::string> FindEntry(const std::string& directory, const std::string& component,
-                                     HostEncoding encoding) {
-  std::error_code error;
-  std::string exact = HostSpelling(component, encoding);
-  if (fs::exists(fs::symlink_status(fs::path(directory) / exact, error))) {
-    return exact;
+// The name less its drive, which must be the one drive there is.
+std::string_view WithoutDrive(std::string_view name) {
+  if (!HasDrive(name)) {
+    return name;
   }
-  const std::string wanted = UpperCase(component);
-  std::optional<std::string> best;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    std::string entry = it->path().filename().string();
-    const std::optional<std::string> dos_name = DosSpelling(entry, encoding);
-    if (dos_name && UpperCase(*dos_name) == wanted && (!best || entry < *best)) {
-      best = std::move(entry);
-    }
+  if (name[0] != kDrive) {
+    throw Failure(kDeviceUnavailable);
   }
-  return best;
+  return name.substr(2);
 }
 
-}  // namespace
-
-ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
-  const std::string upper = UpperCase(name);
-  std::string_view rest = upper;
-  if (HasDrive(rest)) {
-    if (rest[0] != kDrive) {
-      throw Failure(kDeviceUnavailable);
-    }
-    rest.remove_prefix(2);
-  }
-
-  // The working directory's folders the name starts from ("/home/ann", or ""
-  // for the root), then the name's own components ("SUB\X.BAS").
+// The working directory's folders a name without its drive starts from
+// ("/home/ann"), or "" for the root.
+std::string StartFolders(std::string_view rest, const std::string& host_cwd) {
   std::string start;
-  if (rest.empty() || !IsSeparator(rest.front())) {
-    for (const auto folder : SplitAt(host_cwd, IsSlash)) {
-      if (!folder.empty()) {
-        start += '/';
-        start += folder;
-      }
+  if (!rest.empty() && IsSeparator(rest.front())) {
+    return start;
+  }
+  for (const auto folder : SplitAt(host_cwd, IsSlash)) {
+    if (!folder.empty()) {
+      start += '/';
+      start += folder;
     }
   }
-  std::string own;
+  return start;
+}
+
+// Adds the components of a name without its drive to own ("SUB\X.BAS"); a
+// ".." takes back own's last component, else one of start's folders.
+void AddComponents(std::string_view rest, std::string& start, std::string& own) {
   const auto pieces = SplitAt(rest, IsSeparator);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
@@ -174,8 +150,6 @@ ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
       BadName();
     }
     if (IsDotStep(piece)) {
-      // ".." takes back the name's own last component, else a folder of the
-      // working directory.
       if (piece == ".." && !DropLast(own, '\\') && !DropLast(start, '/')) {
         BadName();
       }
@@ -189,7 +163,19 @@ ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
       BadName();
     }
   }
-  return {start.empty() ? "/" : start, own};
+}
+
+}  // namespace
+
+ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
+  const std::string upper = UpperCase(name);
+  const std::string_view rest = WithoutDrive(upper);
+  ResolvedName resolved{StartFolders(rest, host_cwd), ""};
+  AddComponents(rest, resolved.host_start, resolved.own_path);
+  if (resolved.host_start.empty()) {
+    resolved.host_start = "/";
+  }
+  return resolved;
 }
 
 bool StartsAtRoot(const std::string& name) {
@@ -198,34 +184,6 @@ bool StartsAtRoot(const std::string& name) {
     rest.remove_prefix(2);
   }
   return !rest.empty() && IsSeparator(rest.front());
-}
-
-std::string HostPathOf(const ResolvedName& name, HostEncoding encoding) {
-  std::string host = name.host_start == "/" ? "" : name.host_start;
-  bool parent_exists = true;
-  for (const auto piece : SplitAt(name.own_path, IsBackslash)) {
-    if (piece.empty()) {
-      continue;
-    }
-    const std::string component(piece);
-    std::optional<std::string> entry;
-    if (parent_exists) {
-      entry = FindEntry(host.empty() ? "/" : host, component, encoding);
-    }
-    parent_exists = entry.has_value();
-    host += '/';
-    host += entry ? *entry : HostSpelling(component, encoding);
-  }
-  return host.empty() ? "/" : host;
-}
-
-std::optional<std::string> HostWorkingDirectory() {
-  std::error_code error;
-  const fs::path cwd = fs::current_path(error);
-  if (error) {
-    return std::nullopt;
-  }
-  return cwd.string();
 }
 
 }  // namespace zembrax

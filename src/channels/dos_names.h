@@ -8,16 +8,18 @@
 // it. The components the name gave are upper case and 8.3 as the rules left
 // them, in CP437, and only they are judged.
 //
-// Names here are CP437 bytes; the host spells them as its encoding says, and
-// a host entry whose name has no CP437 form is not seen.
+// Names here are CP437 bytes; host_path.h finds them on the host.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
-#include "text/host_encoding.h"
-
 namespace zembrax {
+
+// The fields of an 8.3 name: at most 8 characters before its dot, 3 after.
+inline constexpr std::size_t kNameLength = 8;
+inline constexpr std::size_t kExtensionLength = 3;
 
 // A name as the rules resolved it. Two names that resolve equal are the same
 // file.
@@ -51,14 +53,5 @@ std::optional<std::string> DirectoryToResolveIn(const std::string& name,
                                                 const WorkingDirectory& working_directory) {
   return StartsAtRoot(name) ? std::optional<std::string>("/") : working_directory();
 }
-
-// The host path of a resolved name: below its start, each existing component
-// found without regard to letter case (an exact match first, else the first
-// host spelling in byte order); components that do not exist keep the DOS
-// spelling.
-std::string HostPathOf(const ResolvedName& name, HostEncoding encoding);
-
-// The process's working directory as the host spells it; none when it is gone.
-std::optional<std::string> HostWorkingDirectory();
 
 }  // namespace zembrax

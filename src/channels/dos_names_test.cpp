@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "errors/failure.h"
-#include "support/child.h"
-#include "support/temp_dir.h"
 
 namespace zembrax {
 
@@ -151,124 +145,6 @@ TEST(ResolveName, LimitsTheFullNameTo129Characters) {
   EXPECT_EQ(64, FailureOf(path.substr(3) + "\\ABCDEF.GHI", "/" + std::string(200, 'd')));
   // ".." takes its component back off the length.
   EXPECT_EQ(0, FailureOf(longest + "\\..\\ABCDE.FGH"));
-}
-
-class HostPathOfTest : public ::testing::Test {
- protected:
-  // The resolved name of a path inside the temporary directory.
-  ResolvedName Inside(const std::string& name) const { return ResolveName(name, dir_.path()); }
-
-  testing::TempDir dir_;
-};
-
-TEST_F(HostPathOfTest, FindsComponentsWithoutRegardToCase) {
-  dir_.Write("prog.com", "x");
-  dir_.Write("tools/sub/Data.Bas", "x");
-  struct Case {
-    const char* name;
-    const char* host;
-  };
-  const Case cases[] = {
-      {"PROG.COM", "prog.com"},
-      {"TOOLS", "tools"},
-      {"TOOLS\\SUB\\DATA.BAS", "tools/sub/Data.Bas"},
-      {"NEW.BAS", "NEW.BAS"},                    // missing: DOS spelling
-      {"TOOLS\\NEW\\X.BAS", "tools/NEW/X.BAS"},  // below a missing directory too
-      {"MISSING\\PROG.COM", "MISSING/PROG.COM"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(dir_ / c.host, HostPathOf(Inside(c.name), HostEncoding::kBytes))
-        << "name: " << c.name;
-  }
-}
-
-TEST_F(HostPathOfTest, PrefersExactMatchThenFirstInByteOrder) {
-  dir_.Write("pROG.com", "x");
-  dir_.Write("Prog.com", "x");
-  EXPECT_EQ(dir_ / "Prog.com", HostPathOf(Inside("PROG.COM"), HostEncoding::kBytes));
-  dir_.Write("PROG.COM", "x");
-  EXPECT_EQ(dir_ / "PROG.COM", HostPathOf(Inside("PROG.COM"), HostEncoding::kBytes));
-}
-
-TEST_F(HostPathOfTest, SpellsNamesAsTheLocaleDoes) {
-  dir_.Write("\u00E7o.com", "x");  // ço: CP437 87h, then a letter that changes case
-  dir_.Write("\x80.com", "x");     // a lone byte, no UTF-8
-  dir_.MakeDir("d\u00E9j\u00E0");
-  struct Case {
-    HostEncoding encoding;
-    std::string name;  // inside the directory
-    std::string host;
-  };
-  const Case cases[] = {
-      {HostEncoding::kUtf8, "\x87O.COM", "\u00E7o.com"},
-      {HostEncoding::kUtf8, "\x80.COM", "\u00C7.COM"},  // the lone byte is not seen: created anew
-      {HostEncoding::kUtf8, "D\x82J\x85\\\x90T\x90.BAS", "d\u00E9j\u00E0/\u00C9T\u00C9.BAS"},
-      {HostEncoding::kBytes, "\x80.COM", "\x80.com"},
-      {HostEncoding::kBytes, "\xC3\xA7O.COM", "\u00E7o.com"},
-      {HostEncoding::kBytes, "\x87O.COM", "\x87O.COM"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(dir_ / c.host, HostPathOf(Inside(c.name), c.encoding)) << "name: " << c.name;
-  }
-}
-
-TEST_F(HostPathOfTest, KeepsTheWorkingDirectoryAsItIsSpelt) {
-  dir_.Write("\u65E5\u672C/prog.com", "x");
-  dir_.Write("a\\b/x.com", "x");
-  dir_.MakeDir("a/b");
-  const std::string japan = dir_ / "\u65E5\u672C";
-  struct Case {
-    std::string name;
-    std::string cwd;
-    HostEncoding encoding;
-    std::string host;
-  };
-  const Case cases[] = {
-      {"PROG.COM", japan, HostEncoding::kUtf8, japan + "/prog.com"},
-      {"NEW.BAS", japan, HostEncoding::kUtf8, japan + "/NEW.BAS"},
-      {"..\\A\\B", japan, HostEncoding::kUtf8, dir_ / "a/b"},
-      {"PROG.COM", japan, HostEncoding::kBytes, japan + "/prog.com"},
-      {"X.COM", dir_ / "a\\b", HostEncoding::kBytes, dir_ / "a\\b/x.com"},  // one folder
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.host, HostPathOf(ResolveName(c.name, c.cwd), c.encoding)) << "name: " << c.name;
-  }
-}
-
-TEST(HostWorkingDirectory, IsTheHostsOwnAndNoneWhenGone) {
-  testing::TempDir dir;
-  dir.MakeDir("\u65E5\u672C");
-  dir.MakeDir("gone");
-  struct Case {
-    std::string folder;
-    std::optional<std::string> working_directory;
-  };
-  const Case cases[] = {
-      {"\u65E5\u672C", dir / "\u65E5\u672C"},
-      {"gone", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const int code = testing::RunInChild([&] {
-      if (chdir((dir / c.folder).c_str()) != 0) {
-        return 2;
-      }
-      if (!c.working_directory && rmdir((dir / c.folder).c_str()) != 0) {
-        return 3;
-      }
-      return HostWorkingDirectory() == c.working_directory ? 0 : 1;
-    });
-    EXPECT_EQ(0, code) << c.folder;
-  }
-}
-
-TEST_F(HostPathOfTest, ResolvesDirectoryParts) {
-  dir_.MakeDir("tools");
-  EXPECT_EQ("/", HostPathOf(Inside("\\"), HostEncoding::kBytes));
-  EXPECT_EQ("/", HostPathOf(Inside("C:\\"), HostEncoding::kBytes));
-  EXPECT_EQ(dir_.path(), HostPathOf(Inside("C:"), HostEncoding::kBytes));
-  EXPECT_EQ(dir_ / "tools", HostPathOf(Inside("TOOLS\\"), HostEncoding::kBytes));
-  EXPECT_EQ(std::filesystem::path(dir_.path()).parent_path().string(),
-            HostPathOf(Inside(".."), HostEncoding::kBytes));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ class FileHost {
   // The process's working directory as the host spells it, or nothing when it
   // is gone.
   virtual std::optional<std::string> CurrentDirectory() = 0;
-  // The host path of a resolved name.
+  // The host path of a resolved name; Failure 64 when a component names
+  // several case twins and none is spelt exactly.
   virtual std::string Locate(const ResolvedName& name) = 0;
   // Opens an existing file without waiting for anything; answers its handle.
   // Directories, FIFOs and sockets are refused.

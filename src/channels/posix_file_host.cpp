@@ -10,7 +10,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "channels/dos_names.h"
+#include "channels/host_path.h"
 #include "channels/interruption_undo.h"
 
 namespace zembrax {
@@ -90,9 +90,13 @@ int FlagsOf(HostAccess access) {
 
 }  // namespace
 
-std::optional<std::string> PosixFileHost::CurrentDirectory() { return HostWorkingDirectory(); }
+std::optional<std::string> PosixFileHost::CurrentDirectory() {
+  return directories_.WorkingDirectory();
+}
 
-std::string PosixFileHost::Locate(const ResolvedName& name) { return HostPathOf(name, encoding_); }
+std::string PosixFileHost::Locate(const ResolvedName& name) {
+  return HostPathOf(name, directories_);
+}
 
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {
   // Non-blocking, so a FIFO without its other end cannot hold the open up.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "channels/file_host.h"
+#include "directories/posix_host_directories.h"
 #include "text/host_encoding.h"
 
 namespace zembrax {
@@ -9,7 +10,7 @@ namespace zembrax {
 class PosixFileHost : public FileHost {
  public:
   // Names are spelt on the host as encoding says.
-  explicit PosixFileHost(HostEncoding encoding) : encoding_(encoding) {}
+  explicit PosixFileHost(HostEncoding encoding) : directories_(encoding) {}
 
   std::optional<std::string> CurrentDirectory() override;
   std::string Locate(const ResolvedName& name) override;
@@ -30,7 +31,7 @@ class PosixFileHost : public FileHost {
   void KeepOnInterruption() override;
 
  private:
-  HostEncoding encoding_;
+  PosixHostDirectories directories_;
 };
 
 }  // namespace zembrax

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
+#include "support/directories_in_dir.h"
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
@@ -24,7 +25,8 @@ struct Outcome {
 };
 
 Outcome Check(const std::string& working_directory, const std::string& typed) {
-  HostDosServices dos(working_directory, HostEncoding::kBytes);
+  testing::DirectoriesInDir directories(working_directory);
+  HostDosServices dos(directories);
   DirectorySearch search(dos);
   ScriptedKeys keys{};
   Console console(keys);

@@ -12,6 +12,10 @@ inline constexpr std::uint8_t kSetTransferArea = 0x1A;
 inline constexpr std::uint8_t kFindFirst = 0x4E;
 inline constexpr std::uint8_t kFindNext = 0x4F;
 
+// Where a find puts the found entry's attribute byte in the transfer area;
+// the bytes before it hold the search's own state.
+inline constexpr std::uint16_t kFoundAttributeOffset = 21;
+
 // The find-first attribute mask that excludes no entry.
 inline constexpr std::uint16_t kEveryAttribute = 0x00FF;
 

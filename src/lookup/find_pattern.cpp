@@ -14,12 +14,12 @@ NameFields LayOut(std::string_view text, bool wildcards) {
   fields.fill(' ');
   const std::string upper = UpperCase(text);
   std::size_t position = 0;
-  std::size_t field_end = kNameFieldLength;
+  std::size_t field_end = kNameLength;
   bool in_extension = false;
   for (const char c : upper) {
     if (c == '.' && !in_extension) {
       in_extension = true;
-      position = kNameFieldLength;
+      position = kNameLength;
       field_end = fields.size();
       continue;
     }

@@ -7,12 +7,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "channels/dos_names.h"
+
 namespace zembrax {
 
-inline constexpr std::size_t kNameFieldLength = 8;
-inline constexpr std::size_t kExtensionFieldLength = 3;
-
-using NameFields = std::array<char, kNameFieldLength + kExtensionFieldLength>;
+using NameFields = std::array<char, kNameLength + kExtensionLength>;
 
 // The fields of a pattern: the text before its first "." cut to 8 bytes, the
 // text after it cut to 3, and a "*" filling the rest of its field with "?".

@@ -1,16 +1,16 @@
 #include "lookup/fsearch.h"
 
+#include "directories/dos_attributes.h"
 #include "lookup/data_segment.h"
 #include "lookup/dos_find_calls.h"
 
 namespace zembrax {
 namespace {
 
-// The transfer area is made of blanks and one zero byte at its end; a found
-// entry's attribute byte lands at 21.
+// The transfer area is made of blanks and one zero byte at its end.
 constexpr std::size_t kTransferAreaBlanks = 126;
-constexpr std::uint16_t kAttributeOffset = 21;
-constexpr char kPlainDirectory = 0x10;
+// A plain directory has the directory bit alone.
+constexpr char kPlainDirectory = kDirectoryAttribute;
 
 constexpr std::int16_t kMostCounted = 100;
 
@@ -26,7 +26,8 @@ void DirectorySearch::FSEARCH(std::string& name, std::int16_t& count) {
   name += '\0';
   const DataSegment::Block name_copy = memory.Place(name);
   const auto delivered_attribute = [&] {
-    return memory.Read(static_cast<std::uint16_t>(transfer_area.offset() + kAttributeOffset), 1)[0];
+    return memory.Read(
+        static_cast<std::uint16_t>(transfer_area.offset() + dos::kFoundAttributeOffset), 1)[0];
   };
 
   registers_.ds = memory.number();

@@ -7,27 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "directories/posix_host_directories.h"
 #include "errors/failure.h"
 #include "lookup/host_dos_services.h"
 #include "support/child.h"
+#include "support/directories_in_dir.h"
+#include "support/memory_directories.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
 namespace {
 
 using testing::ChildLimits;
+using testing::DirectoriesInDir;
+using testing::MemoryDirectories;
 using testing::RunInChild;
 using testing::TempDir;
 
-std::int16_t CountIn(const std::string& directory, std::string name) {
-  HostDosServices dos(directory, HostEncoding::kBytes);
+std::int16_t CountIn(HostDirectories& directories, std::string name) {
+  HostDosServices dos(directories);
   DirectorySearch search(dos);
   std::int16_t count = 0;
   search.FSEARCH(name, count);
   return count;
 }
 
-TEST(DirectorySearch, CountsMatchingEntriesOfARealDirectory) {
+TEST(DirectorySearch, CountsMatchingEntries) {
   struct Case {
     const char* what;
     std::vector<const char*> files;
@@ -48,18 +53,30 @@ TEST(DirectorySearch, CountsMatchingEntriesOfARealDirectory) {
       {"a directory part stored in lower case", {"sub/prog.com"}, {}, "SUB\\PROG.COM", 1},
       {"a file as directory part", {"PROG.COM"}, {}, "PROG.COM\\PROG.COM", 0},
       {"names that are no 8.3 names", {"longfilename.com", "a.b.com"}, {}, "*.COM", 0},
-      {"two spellings of one name", {"PROG.COM", "Prog.com"}, {}, "PROG.COM", 1},
+      {"the exact spelling and a case twin", {"PROG.COM", "Prog.com"}, {}, "PROG.COM", 2},
+      {"case twins, none exact", {"pRog.com", "Prog.com", "proG.COM"}, {}, "PROG.COM", 3},
+      {"one twin in mixed case", {"Prog.Com"}, {}, "PROG.COM", 1},
+      {"case twins as the directory part",
+       {"sub/PROG.COM", "Sub/PROG.COM"},
+       {},
+       "SUB\\PROG.COM",
+       0},
+      {"the exact directory part beside its twin",
+       {"SUB/PROG.COM", "sub/PROG.COM"},
+       {},
+       "SUB\\PROG.COM",
+       1},
       {"an unknown drive", {"PROG.COM"}, {}, "A:PROG.COM", 0},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    MemoryDirectories directories;
     for (const char* file : c.files) {
-      dir.Write(file, "x");
+      directories.AddFile(file);
     }
     for (const char* directory : c.directories) {
-      dir.MakeDir(directory);
+      directories.AddDirectory(directory);
     }
-    EXPECT_EQ(c.count, CountIn(dir.path(), c.name)) << c.what;
+    EXPECT_EQ(c.count, CountIn(directories, c.name)) << c.what;
   }
 }
 
@@ -69,12 +86,12 @@ TEST(DirectorySearch, CountsUpToOneHundredAndOneMore) {
     std::int16_t count;
   } cases[] = {{99, 99}, {100, 100}, {101, 101}, {150, 101}};
   for (const auto& c : cases) {
-    TempDir dir;
+    MemoryDirectories directories;
     for (int i = 0; i < c.files; ++i) {
-      dir.Write("F" + std::to_string(i) + ".COM", "");
+      directories.AddFile("F" + std::to_string(i) + ".COM");
     }
-    dir.MakeDir("SUB.COM");
-    EXPECT_EQ(c.count, CountIn(dir.path(), "*.COM")) << c.files << " files";
+    directories.AddDirectory("SUB.COM");
+    EXPECT_EQ(c.count, CountIn(directories, "*.COM")) << c.files << " files";
   }
 }
 
@@ -82,7 +99,8 @@ TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
   TempDir dir;
   dir.Write("PROG.COM", "");
   for (const std::string typed : {"PROG.COM", "NONE.COM", "MISSING\\X.COM"}) {
-    HostDosServices dos(dir.path(), HostEncoding::kBytes);
+    DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+    HostDosServices dos(directories);
     DirectorySearch search(dos);
     std::string name = typed;
     std::int16_t count = 0;
@@ -93,7 +111,8 @@ TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
 
 TEST(DirectorySearch, ANameTooLongForTheDataSegmentIsOutOfStringSpace) {
   TempDir dir;
-  HostDosServices dos(dir.path(), HostEncoding::kBytes);
+  DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+  HostDosServices dos(directories);
   DirectorySearch search(dos);
   std::string name(DataSegment::kSize, 'A');
   std::int16_t count = 0;
@@ -111,9 +130,13 @@ TEST(DirectorySearch, ANameTooLongForTheDataSegmentIsOutOfStringSpace) {
 TEST(DirectorySearch, CountsADirectoryWithMoreAttributeBits) {
   TempDir dir;
   dir.MakeDir("PROGS.COM");
-  chmod((dir / "PROGS.COM").c_str(), 0555);  // read-only for a user without root rights
-  const int count = RunInChild([&] { return CountIn(dir.path(), "PROGS.COM"); },
-                               ChildLimits{.drop_root = true, .file_size_limit = {}});
+  chmod((dir / "PROGS.COM").c_str(), 0555);  // read-only: its owner's write bit is clear
+  const int count = RunInChild(
+      [&] {
+        DirectoriesInDir directories(dir.path());
+        return CountIn(directories, "PROGS.COM");
+      },
+      ChildLimits{.drop_root = true, .file_size_limit = {}});
   EXPECT_EQ(1, count);
 }
 

@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "channels/dos_names.h"
+#include "directories/component_lookup.h"
+#include "directories/dos_attributes.h"
 #include "lookup/dos_find_calls.h"
 #include "lookup/find_pattern.h"
+#include "lookup/host_directory.h"
 
 namespace zembrax {
 namespace {
@@ -18,10 +21,11 @@ constexpr std::size_t kStatePattern = 1;
 constexpr std::size_t kStateMask = 12;
 constexpr std::size_t kStateSlot = 13;
 constexpr std::size_t kStateNext = 15;
-constexpr std::size_t kStateLength = 21;
-constexpr std::size_t kEntryAttribute = 21;
+constexpr std::size_t kStateLength = dos::kFoundAttributeOffset;
+constexpr std::size_t kEntryAttribute = dos::kFoundAttributeOffset;
 constexpr std::size_t kEntryName = 30;
-constexpr std::size_t kEntryNameLength = 13;  // 8.3 and its zero
+// 8.3, its dot and a zero.
+constexpr std::size_t kEntryNameLength = kNameLength + 1 + kExtensionLength + 1;
 constexpr std::size_t kEntryLength = kEntryName + kEntryNameLength;
 
 // Marks a transfer area that holds a search begun by find first.
@@ -73,13 +77,9 @@ struct HostDosServices::SearchState {
   std::uint32_t next = 0;
 };
 
-HostDosServices::HostDosServices(HostEncoding encoding)
-    : segment_(kDataSegmentNumber), encoding_(encoding), transfer_segment_(kDataSegmentNumber) {}
-
-HostDosServices::HostDosServices(std::string working_directory, HostEncoding encoding)
+HostDosServices::HostDosServices(HostDirectories& directories)
     : segment_(kDataSegmentNumber),
-      encoding_(encoding),
-      working_directory_(std::move(working_directory)),
+      directories_(directories),
       transfer_segment_(kDataSegmentNumber) {}
 
 void HostDosServices::Interrupt(std::int16_t& number, RegisterBlock& in, RegisterBlock& out) {
@@ -106,10 +106,10 @@ void HostDosServices::FindFirst(RegisterBlock& registers) {
   }
   const auto [directory, pattern] = SplitDirectory(segment_.ReadTerminated(registers.dx));
   const std::optional<std::string> cwd =
-      DirectoryToResolveIn(directory, [this] { return WorkingDirectory(); });
+      DirectoryToResolveIn(directory, [this] { return directories_.WorkingDirectory(); });
   const std::optional<std::string> host_directory =
-      cwd ? HostDirectoryOf(directory, *cwd, encoding_) : std::nullopt;
-  auto entries = host_directory ? ListShortEntries(*host_directory, encoding_) : std::nullopt;
+      cwd ? HostDirectoryOf(directory, *cwd, directories_) : std::nullopt;
+  auto entries = host_directory ? ListShortEntries(*host_directory, directories_) : std::nullopt;
   if (!entries) {
     Fail(registers, dos::kPathNotFound);
     return;
@@ -142,12 +142,12 @@ void HostDosServices::FindNext(RegisterBlock& registers) {
 void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
   const Listing& listing = listings_[state.slot];
   while (state.next < listing.entries.size()) {
-    const ShortEntry& entry = listing.entries[state.next++];
-    if (!FieldsMatch(state.pattern, EntryFields(entry.name))) {
+    const HostEntry& entry = listing.entries[state.next++];
+    if (!FieldsMatch(state.pattern, EntryFields(entry.dos_name))) {
       continue;
     }
     const std::optional<std::uint8_t> attribute =
-        AttributeOf(listing.host_directory + "/" + entry.host_name);
+        directories_.AttributeOf(HostPathIn(listing.host_directory, entry.host_name));
     // Directories only when the mask asks for them.
     if (!attribute || (*attribute & kDirectoryAttribute & ~state.mask) != 0) {
       continue;
@@ -159,7 +159,7 @@ void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
     PutNumber(area, kStateSlot, 2, static_cast<std::uint32_t>(state.slot));
     PutNumber(area, kStateNext, 4, state.next);
     area[kEntryAttribute] = static_cast<char>(*attribute);
-    area.replace(kEntryName, entry.name.size(), entry.name);
+    area.replace(kEntryName, entry.dos_name.size(), entry.dos_name);
     segment_.Write(transfer_offset_, area);
     Succeed(registers);
     return;
@@ -167,12 +167,8 @@ void HostDosServices::Deliver(RegisterBlock& registers, SearchState state) {
   Fail(registers, dos::kNoMoreFiles);
 }
 
-std::optional<std::string> HostDosServices::WorkingDirectory() const {
-  return working_directory_ ? working_directory_ : HostWorkingDirectory();
-}
-
 std::size_t HostDosServices::Relist(const std::string& host_directory,
-                                    std::vector<ShortEntry> entries) {
+                                    std::vector<HostEntry> entries) {
   for (std::size_t slot = 0; slot < listings_.size(); ++slot) {
     if (listings_[slot].host_directory == host_directory) {
       listings_[slot].entries = std::move(entries);

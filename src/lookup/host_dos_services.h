@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "directories/host_directories.h"
 #include "lookup/data_segment.h"
-#include "lookup/host_directory.h"
 #include "lookup/register_block.h"
 #include "lookup/software_interrupt.h"
-#include "text/host_encoding.h"
 
 namespace zembrax {
 
@@ -21,11 +20,9 @@ class HostDosServices : public SoftwareInterrupt {
   // DS of the program's one data segment.
   static constexpr std::uint16_t kDataSegmentNumber = 0x1000;
 
-  // Relative names are put behind the process's working directory; names
-  // are spelt on the host as encoding says.
-  explicit HostDosServices(HostEncoding encoding);
-  // Relative names are put behind working_directory, a host path.
-  HostDosServices(std::string working_directory, HostEncoding encoding);
+  // Serves the finds over directories, relative names put behind its
+  // working directory.
+  explicit HostDosServices(HostDirectories& directories);
 
   DataSegment& data_segment() override { return segment_; }
 
@@ -37,7 +34,7 @@ class HostDosServices : public SoftwareInterrupt {
   struct SearchState;
   struct Listing {
     std::string host_directory;
-    std::vector<ShortEntry> entries;
+    std::vector<HostEntry> entries;
   };
 
   void FindFirst(RegisterBlock& registers);
@@ -45,15 +42,12 @@ class HostDosServices : public SoftwareInterrupt {
   // Puts the next entry that the search accepts into the transfer area, with
   // the state to go on from; code 18 when none is left.
   void Deliver(RegisterBlock& registers, SearchState state);
-  // The working directory relative names resolve in, when there is one.
-  std::optional<std::string> WorkingDirectory() const;
   // The slot of the directory's listing, taken afresh.
-  std::size_t Relist(const std::string& host_directory, std::vector<ShortEntry> entries);
+  std::size_t Relist(const std::string& host_directory, std::vector<HostEntry> entries);
   bool TransferAreaUsable() const;
 
   DataSegment segment_;
-  HostEncoding encoding_;
-  std::optional<std::string> working_directory_;
+  HostDirectories& directories_;
   std::uint16_t transfer_segment_;
   std::uint16_t transfer_offset_ = DataSegment::kDefaultTransferArea;
   // The directories searched so far; a find's state names one by its slot,

@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <string>
 
+#include "directories/posix_host_directories.h"
 #include "lookup/dos_find_calls.h"
 #include "support/child.h"
+#include "support/directories_in_dir.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
 namespace {
 
 using testing::ChildLimits;
+using testing::DirectoriesInDir;
 using testing::RunInChild;
 using testing::TempDir;
 
@@ -52,7 +55,7 @@ std::string FindAll(SoftwareInterrupt& dos, const std::string& name,
 // A directory with files, directories and names that are no 8.3 names.
 void MakeSample(const TempDir& dir) {
   dir.Write("PROG.COM", "upper");
-  dir.Write("prog.com", "lower");  // the same DOS name: hidden behind PROG.COM
+  dir.Write("prog.com", "lower");  // a case twin: found beside PROG.COM
   dir.Write("b.com", "");
   dir.Write("readme", "");
   dir.MakeDir("DIR.COM");
@@ -75,14 +78,15 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
     const char* found;
   } cases[] = {
       // Host names in byte order; lower-case names come back upper case.
-      {"*.COM", dos::kEveryAttribute, "DIR.COM:10 LINK.COM:20 PROG.COM:20 B.COM:20 |18"},
+      {"*.COM", dos::kEveryAttribute,
+       "DIR.COM:10 LINK.COM:20 PROG.COM:20 B.COM:20 PROG.COM:20 |18"},
       {"*.*", dos::kEveryAttribute,
-       "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 README:20 |18"},
+       "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 PROG.COM:20 README:20 |18"},
       {"*", dos::kEveryAttribute, "SUB:10 README:20 |18"},
-      {"*.*", 0,
-       "LINK.COM:20 PROG.COM:20 B.COM:20 README:20 |18"},  // directories only when asked for
-      {"prog.com", dos::kEveryAttribute, "PROG.COM:20 |18"},
-      {"C:PROG.COM", dos::kEveryAttribute, "PROG.COM:20 |18"},
+      // Directories only when asked for.
+      {"*.*", 0, "LINK.COM:20 PROG.COM:20 B.COM:20 PROG.COM:20 README:20 |18"},
+      {"prog.com", dos::kEveryAttribute, "PROG.COM:20 PROG.COM:20 |18"},  // and its twin
+      {"C:PROG.COM", dos::kEveryAttribute, "PROG.COM:20 PROG.COM:20 |18"},
       {"sub\\*.com", dos::kEveryAttribute, "INNER.COM:20 |18"},
       {"SUB/INNER.*", dos::kEveryAttribute, "INNER.COM:20 |18"},
       {"SUB\\..\\B.COM", dos::kEveryAttribute, "B.COM:20 |18"},
@@ -97,7 +101,8 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
       {"A:*.COM", dos::kEveryAttribute, "|3"},        // no drive A
   };
   for (const auto& c : cases) {
-    HostDosServices dos(dir.path(), HostEncoding::kBytes);
+    DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+    HostDosServices dos(directories);
     EXPECT_EQ(c.found, FindAll(dos, c.name, c.mask)) << c.name;
   }
 }
@@ -109,7 +114,8 @@ TEST(HostDosServices, RelativeNamesFollowTheProcessWorkingDirectory) {
     if (chdir((dir / "sub").c_str()) != 0) {
       return 2;
     }
-    HostDosServices dos(HostEncoding::kBytes);
+    PosixHostDirectories directories(HostEncoding::kBytes);
+    HostDosServices dos(directories);
     return FindAll(dos, "*.COM") == "PROG.COM:20 |18" &&
                    FindAll(dos, "..\\SUB\\*.COM") == "PROG.COM:20 |18"
                ? 0
@@ -149,7 +155,8 @@ TEST(HostDosServices, SeesHostNamesAsTheLocaleSpellsThem) {
       {HostEncoding::kBytes, "\xC3\xA9t\xC3\xA9\\*.COM", "INNER.COM:20 |18"},
   };
   for (const auto& c : cases) {
-    HostDosServices dos(dir.path(), c.encoding);
+    DirectoriesInDir directories(dir.path(), c.encoding);
+    HostDosServices dos(directories);
     EXPECT_EQ(c.found, FindAll(dos, c.name)) << c.name;
   }
 }
@@ -177,7 +184,8 @@ TEST(HostDosServices, AWorkingDirectoryIsFollowedHoweverItIsSpelt) {
       {"a\\b", HostEncoding::kBytes, "*.COM", "PROG.COM:20 |18"},  // not a/b
   };
   for (const auto& c : cases) {
-    HostDosServices dos(dir / c.folder, c.encoding);
+    DirectoriesInDir directories(dir / c.folder, c.encoding);
+    HostDosServices dos(directories);
     EXPECT_EQ(c.found, FindAll(dos, c.name)) << c.folder << " " << c.name;
   }
 }
@@ -191,7 +199,8 @@ TEST(HostDosServices, ANameFromTheRootNeedsNoWorkingDirectory) {
         rmdir((dir / "g").c_str()) != 0) {
       return 2;
     }
-    HostDosServices dos(HostEncoding::kBytes);
+    PosixHostDirectories directories(HostEncoding::kBytes);
+    HostDosServices dos(directories);
     const bool absolute_found = FindAll(dos, absolute + "/*.COM") == "S.COM:20 |18" &&
                                 FindAll(dos, "C:" + absolute + "/S.COM") == "S.COM:20 |18";
     const bool relative_missing = FindAll(dos, "*.COM") == "|3" && FindAll(dos, "C:S.COM") == "|3";
@@ -211,7 +220,8 @@ TEST(HostDosServices, MarksWhatTheUserMayNotWrite) {
   const std::string expected = "KEEP.COM:11 LOCKED.COM:21 OPEN.COM:20 |18";
   const int code = RunInChild(
       [&] {
-        HostDosServices dos(dir.path(), HostEncoding::kBytes);
+        DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+        HostDosServices dos(directories);
         return FindAll(dos, "*.COM") == expected ? 0 : 1;
       },
       ChildLimits{.drop_root = true, .file_size_limit = {}});
@@ -224,7 +234,8 @@ TEST(HostDosServices, ADirectoryThatCannotBeListedIsAMissingPath) {
   chmod((dir / "SHUT").c_str(), 0);
   const int code = RunInChild(
       [&] {
-        HostDosServices dos(dir.path(), HostEncoding::kBytes);
+        DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+        HostDosServices dos(directories);
         return FindAll(dos, "SHUT\\*.COM") == "|3" ? 0 : 1;
       },
       ChildLimits{.drop_root = true, .file_size_limit = {}});
@@ -237,7 +248,8 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
   dir.Write("A2.COM", "");
   dir.Write("sub/B1.COM", "");
   dir.Write("sub/B2.COM", "");
-  HostDosServices dos(dir.path(), HostEncoding::kBytes);
+  DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+  HostDosServices dos(directories);
   DataSegment& memory = dos.data_segment();
   const DataSegment::Block first_area = memory.Place(std::string(127, ' '));
   const DataSegment::Block second_area = memory.Place(std::string(127, ' '));
@@ -277,7 +289,8 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
 
 TEST(HostDosServices, AnswersCallsItDoesNotServe) {
   TempDir dir;
-  HostDosServices dos(dir.path(), HostEncoding::kBytes);
+  DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+  HostDosServices dos(directories);
   struct Case {
     const char* what;
     std::int16_t number;

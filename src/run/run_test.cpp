@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
+#include "support/directories_in_dir.h"
 #include "support/host_in_dir.h"
 #include "support/run_screens.h"
 #include "support/screen_text.h"
@@ -113,7 +114,8 @@ struct PromptRun {
         console(keys),
         files(dir.path()),
         channels(files),
-        dos(dir.path(), HostEncoding::kBytes),
+        directories(dir.path()),
+        dos(directories),
         search(dos),
         exit_status(zembrax::Run("", console, channels, search)) {}
 
@@ -121,6 +123,7 @@ struct PromptRun {
   Console console;
   HostInDir files;
   Channels channels;
+  testing::DirectoriesInDir directories;
   HostDosServices dos;
   DirectorySearch search;
   int exit_status;
@@ -214,7 +217,8 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     Console console(keys);
     FailingHost files(dir.path(), 29, c.writes_fail);
     Channels channels(files);
-    HostDosServices dos(dir.path(), HostEncoding::kBytes);
+    testing::DirectoriesInDir directories(dir.path());
+    HostDosServices dos(directories);
     DirectorySearch search(dos);
     EXPECT_EQ(1, zembrax::Run("prog", console, channels, search));
 

@@ -237,6 +237,89 @@ const RunCase kRunCases[] = {
      1,
      [](auto&) { return std::string(".COM File not found !\r\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PA.COM PB.COM", dir.Listing()); }},
+    {"case twins of the input, none spelt exactly",
+     [](auto& dir) {
+       dir.Write("pRog.com", "a");
+       dir.Write("Prog.com", "b");
+       dir.Write("proG.COM", "c");
+     },
+     {"prog", "o.bas"},
+     1,
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("Prog.com pRog.com proG.COM", dir.Listing()); }},
+    {"the input's exact spelling beside a case twin",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("prog.com", "b");
+     },
+     {"prog", "o.bas"},
+     1,
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("PROG.COM prog.com", dir.Listing()); }},
+    {"an input beside a case twin that links to a device",
+     [](auto& dir) {
+       dir.Write("prog.com", kProg25);
+       symlink("/dev/zero", (dir / "Prog.com").c_str());
+     },
+     {"prog", "o.bas"},
+     1,
+     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("Prog.com prog.com", dir.Listing()); }},
+    {"case twins of the output, none spelt exactly",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("out.bas", "10 REM a\r\n");
+       dir.Write("Out.bas", "10 REM b\r\n");
+     },
+     {"prog", "out.bas"},
+     1,
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("Out.bas PROG.COM out.bas", dir.Listing());
+       EXPECT_EQ("10 REM a\r\n", dir.Read("out.bas"));
+       EXPECT_EQ("10 REM b\r\n", dir.Read("Out.bas"));
+     }},
+    {"an output beside a case twin that links to a device",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("prog.bas", "10 REM a\r\n");
+       symlink("/dev/zero", (dir / "Prog.bas").c_str());
+     },
+     {"prog"},
+     1,
+     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("PROG.COM Prog.bas prog.bas", dir.Listing());
+       EXPECT_EQ("10 REM a\r\n", dir.Read("prog.bas"));
+     }},
+    {"the output's exact spelling beside its case twins is the output",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("OUT.BAS", "10 REM mine\r\n");
+       dir.Write("out.bas", "10 REM a\r\n");
+       dir.Write("Out.bas", "10 REM b\r\n");
+     },
+     {"prog", "out.bas"},
+     0,
+     [](auto&) { return ConvertedProg("OUT.BAS"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("OUT.BAS Out.bas PROG.COM out.bas", dir.Listing());
+       EXPECT_EQ("10 REM mine\r\n" + DataLinesOf(kProg25), dir.Read("OUT.BAS"));
+       EXPECT_EQ("10 REM a\r\n", dir.Read("out.bas"));
+       EXPECT_EQ("10 REM b\r\n", dir.Read("Out.bas"));
+     }},
+    {"a single output in mixed case is the output",
+     [](auto& dir) {
+       WriteProg(dir);
+       dir.Write("Out.Bas", "10 REM mine\r\n");
+     },
+     {"prog", "out.bas"},
+     0,
+     [](auto&) { return ConvertedProg("OUT.BAS"); },
+     [](const TempDir& dir) {
+       EXPECT_EQ("Out.Bas PROG.COM", dir.Listing());
+       EXPECT_EQ("10 REM mine\r\n" + DataLinesOf(kProg25), dir.Read("Out.Bas"));
+     }},
     {"a name matching only a directory",
      [](auto& dir) { dir.MakeDir("PROG.COM"); },
      {"prog"},

@@ -11,6 +11,7 @@
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "run/run.h"
+#include "support/directories_in_dir.h"
 #include "support/host_in_dir.h"
 #include "support/run_screens.h"
 #include "support/scripted_keys.h"
@@ -41,7 +42,8 @@ std::string Transcript(const std::vector<std::string>& keys, int start_row) {
   Console console(scripted, &mirror, {.row = start_row});
   HostInDir files(dir.path());
   Channels channels(files);
-  HostDosServices dos(dir.path(), HostEncoding::kBytes);
+  testing::DirectoriesInDir directories(dir.path());
+  HostDosServices dos(directories);
   DirectorySearch search(dos);
   Run("", console, channels, search);
   console.Close();

@@ -7,6 +7,7 @@
 
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
+#include "support/directories_in_dir.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -18,7 +19,8 @@ void Search(benchmark::State& state, const std::string& name, HostEncoding encod
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     dir.Write("F" + std::to_string(i) + ".COM", "");
   }
-  HostDosServices dos(dir.path(), encoding);
+  testing::DirectoriesInDir directories(dir.path(), encoding);
+  HostDosServices dos(directories);
   DirectorySearch search(dos);
   for (auto _ : state) {
     std::string searched = name;

@@ -1,0 +1,18 @@
+// Where a resolved DOS name is on the host.
+#pragma once
+
+#include <string>
+
+#include "channels/dos_names.h"
+#include "directories/host_directories.h"
+
+namespace zembrax {
+
+// The host path of a resolved name: below its start, each existing component
+// is the entry it names without regard to letter case (see EntryMeant);
+// components that do not exist keep the DOS spelling, as a file to be created
+// gets it. Throws Failure 64 (bad name) when a component names several case
+// twins and none is spelt exactly.
+std::string HostPathOf(const ResolvedName& name, HostDirectories& directories);
+
+}  // namespace zembrax

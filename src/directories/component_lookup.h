@@ -1,0 +1,31 @@
+// Which host entries a DOS name component names: the rule the channels and
+// the directory search share.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "directories/host_directories.h"
+
+namespace zembrax {
+
+// host_directory's path joined with an entry's host spelling.
+std::string HostPathIn(const std::string& host_directory, const std::string& host_name);
+
+// Every entry of host_directory that component (upper case, CP437) names:
+// the exact spelling and its case twins alike. None listed when the
+// directory cannot be listed.
+std::vector<HostEntry> EntriesNamed(HostDirectories& directories, const std::string& host_directory,
+                                    const std::string& component);
+
+// The host spelling of the one entry that component names: the exact
+// spelling (upper case) when it exists, else the only entry that component
+// names; none when nothing is named. Throws Failure 64 (bad name) when
+// several case twins and no exact spelling are there: on Linux they are
+// different files, and which one was meant is unknown.
+std::optional<std::string> EntryMeant(HostDirectories& directories,
+                                      const std::string& host_directory,
+                                      const std::string& component);
+
+}  // namespace zembrax

@@ -1,0 +1,24 @@
+// The host's directories through the file system, names spelt as the
+// locale's encoding says.
+#pragma once
+
+#include "directories/host_directories.h"
+#include "text/host_encoding.h"
+
+namespace zembrax {
+
+class PosixHostDirectories : public HostDirectories {
+ public:
+  explicit PosixHostDirectories(HostEncoding encoding) : encoding_(encoding) {}
+
+  std::optional<std::string> WorkingDirectory() override;
+  std::optional<std::vector<HostEntry>> List(const std::string& host_directory) override;
+  bool Exists(const std::string& host_path) override;
+  std::optional<std::uint8_t> AttributeOf(const std::string& host_path) override;
+  std::string Spelling(const std::string& name) override;
+
+ private:
+  HostEncoding encoding_;
+};
+
+}  // namespace zembrax
