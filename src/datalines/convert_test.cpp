@@ -51,7 +51,7 @@ class ConvertTest : public ::testing::Test {
     Channels channels(host_);
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
-    CONVERT(channels, item_counter);
+    CONVERT(channels, {1, 2}, item_counter);
     channels.CloseChannel(2);
     channels.CloseChannel(1);
     return dir_.Read("prog.bas");
@@ -137,7 +137,7 @@ TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
         channels.OpenBinary("PROG.COM", 1);
         channels.OpenAppend("PROG.BAS", 2);
         try {
-          CONVERT(channels, item_counter);
+          CONVERT(channels, {1, 2}, item_counter);
         } catch (const Failure& failure) {
           // Nothing more may reach the file at the end of the run.
           channels.CloseAll();

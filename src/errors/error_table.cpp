@@ -21,6 +21,7 @@ constexpr ErrorEntry kErrorTable[] = {
     {kFileAlreadyOpen, "file already open"},
     {kDeviceIoError, "device I/O error"},
     {kDiskFull, "disk full"},
+    {kInputPastEnd, "input past end of file"},
     {kBadRecordNumber, "bad record number"},
     {kBadFileName, "bad file name"},
     {kTooManyFiles, "too many files"},
