@@ -63,7 +63,7 @@ void BM_Convert65280Bytes(benchmark::State& state) {
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
-    CONVERT(channels, item_counter);
+    CONVERT(channels, {1, 2}, item_counter);
     channels.CloseAll();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInputLength));

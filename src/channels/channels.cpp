@@ -97,6 +97,43 @@ int OpenHandle(FileHost& host, const std::string& host_path, Mode mode) {
                                                : NumberOf(read_only.condition));
 }
 
+// Where an append channel's output starts, and the old bytes from there to
+// the end that the output will write over.
+struct AppendStart {
+  std::int64_t position = 0;
+  std::vector<std::uint8_t> overwritten;
+};
+
+// Output starts at the first Ctrl-Z among the last 128 bytes, else at the
+// end; the handle is left where the output goes.
+AppendStart StartOutput(FileHost& host, int handle) {
+  const HostAnswer size = host.SizeOf(handle);
+  if (!size.ok()) {
+    throw Failure(NumberOf(size.condition));
+  }
+  const std::int64_t from = std::max<std::int64_t>(0, size.value - kAppendSearchLength);
+  std::array<std::uint8_t, kAppendSearchLength> tail{};
+  const HostAnswer read = host.ReadAt(handle, from, tail);
+  if (!read.ok()) {
+    throw Failure(NumberOf(read.condition));
+  }
+  const auto tail_end = tail.begin() + read.value;
+  const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
+  if (ctrl_z == tail_end) {
+    // At the end as it is at each write, so what others append meanwhile stays.
+    const HostAnswer at_end = host.WriteAtEnd(handle);
+    if (!at_end.ok()) {
+      throw Failure(NumberOf(at_end.condition));
+    }
+    return {size.value, {}};
+  }
+  const std::int64_t position = from + (ctrl_z - tail.begin());
+  if (!host.Seek(handle, position).ok()) {
+    throw Failure(kBadRecordNumber);
+  }
+  return {position, std::vector<std::uint8_t>(ctrl_z, tail_end)};
+}
+
 }  // namespace
 
 struct Channels::OpenChannel {
@@ -109,6 +146,9 @@ struct Channels::OpenChannel {
   // Append only: where output starts, and the old bytes from there to the end.
   std::int64_t append_position = 0;
   std::vector<std::uint8_t> overwritten{};
+  // Binary only: the length LengthOf answered last; a reader may count on
+  // every byte up to it.
+  std::int64_t length_told = 0;
 };
 
 Channels::Channels(FileHost& host) : host_(host) {}
@@ -168,60 +208,47 @@ void Channels::OpenAppend(const std::string& name, int channel) {
       throw Failure(kFileAlreadyOpen);
     }
   }
-  // The screen's own output would be mixed into the lines.
-  const std::vector<FileIdentity> screen_files = host_.StandardOutputFiles();
-  if (target &&
-      std::find(screen_files.begin(), screen_files.end(), *target) != screen_files.end()) {
-    throw Failure(kFileAlreadyOpen);
-  }
+  RefuseScreenFile(target);
 
   const int handle = OpenHandle(host_, host_path, Mode::kAppend);
-  const auto fail = [&](int number) {
-    host_.Close(handle);
-    throw Failure(number);
-  };
-  // Locked before the append position is measured, so that another run's
-  // lines cannot land after it meanwhile.
-  const HostAnswer locked = host_.Lock(handle);
-  if (!locked.ok()) {
-    fail(NumberOf(locked.condition));
-  }
-  // Output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
-  const HostAnswer size = host_.SizeOf(handle);
-  if (!size.ok()) {
-    fail(NumberOf(size.condition));
-  }
-  const std::int64_t from = std::max<std::int64_t>(0, size.value - kAppendSearchLength);
-  std::array<std::uint8_t, kAppendSearchLength> tail{};
-  const HostAnswer read = host_.ReadAt(handle, from, tail);
-  if (!read.ok()) {
-    fail(NumberOf(read.condition));
-  }
-  const auto tail_end = tail.begin() + read.value;
-  const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
-  const std::int64_t position = ctrl_z == tail_end ? size.value : from + (ctrl_z - tail.begin());
-  if (ctrl_z == tail_end) {
-    // At the end as it is at each write, so what others append meanwhile stays.
-    const HostAnswer at_end = host_.WriteAtEnd(handle);
-    if (!at_end.ok()) {
-      fail(NumberOf(at_end.condition));
+  AppendStart start;
+  try {
+    // Locked before the append position is measured, so that another run's
+    // lines cannot land after it meanwhile.
+    const HostAnswer locked = host_.Lock(handle);
+    if (!locked.ok()) {
+      throw Failure(NumberOf(locked.condition));
     }
-  } else if (!host_.Seek(handle, position).ok()) {
-    fail(kBadRecordNumber);
+    start = StartOutput(host_, handle);
+  } catch (const Failure&) {
+    host_.Close(handle);
+    throw;
   }
 
   auto open = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kAppend, handle, std::move(resolved), host_.IdentityOf(handle)});
-  open->append_position = position;
-  open->overwritten.assign(ctrl_z, tail_end);
+  open->append_position = start.position;
+  open->overwritten = std::move(start.overwritten);
   channels_[channel] = std::move(open);
 }
 
 void Channels::OpenBinary(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
-  const int handle = OpenHandle(host_, host_.Locate(resolved), Mode::kBinary);
+  const std::string host_path = host_.Locate(resolved);
+  RefuseScreenFile(host_.IdentityOf(host_path));
+  const int handle = OpenHandle(host_, host_path, Mode::kBinary);
   channels_[channel] = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kBinary, handle, std::move(resolved), host_.IdentityOf(handle)});
+}
+
+// The screen's own output would be mixed into the lines, or read as the
+// program's bytes.
+void Channels::RefuseScreenFile(const std::optional<FileIdentity>& target) {
+  const std::vector<FileIdentity> screen_files = host_.StandardOutputFiles();
+  if (target &&
+      std::find(screen_files.begin(), screen_files.end(), *target) != screen_files.end()) {
+    throw Failure(kFileAlreadyOpen);
+  }
 }
 
 void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {
@@ -232,9 +259,17 @@ void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t
   if (open.mode != Mode::kBinary) {
     throw Failure(kBadFileMode);
   }
-  const HostAnswer read = host_.ReadAt(open.handle, std::int64_t{position} - 1, destination);
+  const std::int64_t offset = std::int64_t{position} - 1;
+  const HostAnswer read = host_.ReadAt(open.handle, offset, destination);
   if (!read.ok()) {
     throw Failure(NumberOf(read.condition));
+  }
+  // A file cut short since its length was told has lost bytes the reader
+  // counts on; only bytes past that length read as zeros.
+  const auto wanted_end = std::min<std::int64_t>(
+      offset + static_cast<std::int64_t>(destination.size()), open.length_told);
+  if (offset + read.value < wanted_end) {
+    throw Failure(kInputPastEnd);
   }
   std::fill(destination.begin() + read.value, destination.end(), std::uint8_t{0});
 }
@@ -251,6 +286,9 @@ std::int32_t Channels::LengthOf(int channel) {
   // A length past the largest 32-bit count cannot be given; it must not wrap.
   if (size.value > std::numeric_limits<std::int32_t>::max()) {
     throw Failure(kBadRecordNumber);
+  }
+  if (open.mode == Mode::kBinary) {
+    open.length_told = size.value;
   }
   return static_cast<std::int32_t>(size.value);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,10 +24,14 @@ class Channels {
 
   // Opens name for appending text, creating it empty when missing; the file
   // stays locked against other appending runs until the channel is closed.
+  // Neither open takes the regular file that standard output or standard
+  // error writes to (55).
   void OpenAppend(const std::string& name, int channel);
   // Opens name for positioned reads, creating it empty when missing.
   void OpenBinary(const std::string& name, int channel);
-  // Copies bytes from the 1-based position; bytes past the end become 0.
+  // Copies bytes from the 1-based position; bytes past the end become 0,
+  // but a byte up to the length LengthOf told last that cannot be read any
+  // more (the file was cut meanwhile) fails with 62.
   void ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination);
   // The file's length in bytes.
   std::int32_t LengthOf(int channel);
@@ -51,6 +56,7 @@ class Channels {
   OpenChannel* Find(int channel);
   OpenChannel& Require(int channel);
   ResolvedName ResolveForOpen(const std::string& name, int channel);
+  void RefuseScreenFile(const std::optional<FileIdentity>& target);
   int Flush(OpenChannel& open);
   void WriteBuffer(int channel, OpenChannel& open);
   HostAnswer CloseHandle(const OpenChannel& open);

@@ -209,6 +209,54 @@ TEST_F(ChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
   }
 }
 
+// Once the length is told, the reader counts on every byte up to it: a file
+// cut meanwhile fails the read of a lost byte; zeros fill only past the
+// length told, and a file that grew is read as it is.
+TEST_F(ChannelsTest, ReadsOfBytesCutSinceTheLengthWasToldFail) {
+  struct Case {
+    const char* what;
+    bool length_told;
+    std::uintmax_t new_size;  // of the ten-byte file, after the length is told
+    std::int32_t position;
+    std::string expected;  // four bytes, or empty when the read fails with 62
+  };
+  const Case cases[] = {
+      {"bytes still there", true, 5, 1, "0123"},
+      {"the last byte kept", true, 5, 2, "1234"},
+      {"a lost byte behind a kept one", true, 5, 3, ""},
+      {"the first lost byte", true, 5, 6, ""},
+      {"the last byte of the length told", true, 5, 10, ""},
+      {"past the length told", true, 5, 11, std::string(4, '\0')},
+      {"emptied", true, 0, 1, ""},
+      {"grown: read as it is now", true, 14, 10, "9abc"},
+      {"uncut, near the end", true, 10, 9, std::string("89\0\0", 4)},
+      {"length never told", false, 5, 6, std::string(4, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("in.com", "0123456789abcdef");
+    fs::resize_file(dir_ / "in.com", 10);
+    Channels channels(host_);
+    channels.OpenBinary("IN.COM", 1);
+    if (c.length_told) {
+      EXPECT_EQ(10, channels.LengthOf(1));
+    }
+    if (c.new_size > 10) {
+      dir_.Write("in.com", "0123456789abcdef");
+    }
+    fs::resize_file(dir_ / "in.com", c.new_size);
+
+    std::array<std::uint8_t, 4> destination{};
+    const int number = FailureNumber([&] { channels.ReadAt(1, c.position, destination); });
+    if (c.expected.empty()) {
+      EXPECT_EQ(62, number);
+    } else {
+      EXPECT_EQ(0, number);
+      EXPECT_EQ(c.expected, std::string(destination.begin(), destination.end()));
+    }
+  }
+}
+
 TEST_F(ChannelsTest, ReadAtChecksPositionThenChannelThenMode) {
   Channels channels(host_);
   channels.OpenAppend("OUT.BAS", 2);

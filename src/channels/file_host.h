@@ -57,10 +57,13 @@ class FileHost {
   // several case twins and none is spelt exactly.
   virtual std::string Locate(const ResolvedName& name) = 0;
   // Opens an existing file without waiting for anything; answers its handle.
-  // Directories, FIFOs and sockets are refused.
+  // Directories, FIFOs, sockets and block devices are refused, and so is
+  // writing to a file whose owner may not write it (read-only for everyone).
   virtual HostAnswer Open(const std::string& host_path, HostAccess access) = 0;
-  // Takes the open file's exclusive lock, waiting a bounded time while another
-  // holds it (then kLocked); the close gives it up.
+  // Takes the open regular file's exclusive lock, waiting a bounded time
+  // while another holds it (then kLocked); the close gives it up. A lock that
+  // an inherited descriptor of the process holds on the file is taken as the
+  // run's own; a device is not locked.
   virtual HostAnswer Lock(int handle) = 0;
   // Creates a missing file empty and closes it again; an existing file is left as it is.
   virtual HostAnswer Create(const std::string& host_path) = 0;

@@ -7,8 +7,14 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "channels/host_path.h"
 #include "channels/interruption_undo.h"
@@ -76,6 +82,58 @@ constexpr int kLockRetryMilliseconds = 10;
 // Neither is a file: reading or writing one waits on another program.
 bool IsPipeOrSocket(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
+// Its first bytes are a disk's or a partition's, whose tail the append
+// position would write over.
+bool IsNotAFile(mode_t mode) { return S_ISDIR(mode) || S_ISBLK(mode) || IsPipeOrSocket(mode); }
+
+// The owner's write bit clear is DOS's read-only attribute, as file servers
+// map it: it binds every user, root too.
+bool IsMarkedReadOnly(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
+}
+
+// Whether another descriptor of this process, one it inherited, holds the
+// exclusive flock of the file that handle is open on: the caller took the
+// lock for the run (flock FILE zembrax ..., 9>>FILE), so it is the run's own.
+// The kernel lists the flock a descriptor's open file description holds in
+// /proc/self/fdinfo; asking there takes and changes no lock, where a trial
+// flock on the inherited descriptor could take one that the parent never
+// held and leave it on the description the parent still shares.
+bool HeldThroughInheritedDescriptor(int handle) {
+  struct stat own {};
+  if (fstat(handle, &own) != 0) {
+    return false;
+  }
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/self/fdinfo", error), end; it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    int descriptor = -1;
+    const auto [rest, parsed] = std::from_chars(name.data(), name.data() + name.size(), descriptor);
+    struct stat other {};
+    if (parsed != std::errc{} || rest != name.data() + name.size() || descriptor == handle ||
+        fstat(descriptor, &other) != 0 || other.st_dev != own.st_dev ||
+        other.st_ino != own.st_ino) {
+      continue;
+    }
+    std::ifstream info(it->path());
+    for (std::string line; std::getline(info, line);) {
+      // lock:\t1: FLOCK  ADVISORY  WRITE <pid> <dev>:<inode> 0 EOF
+      std::istringstream fields(line);
+      std::string tag;
+      std::string id;
+      std::string kind;
+      std::string advice;
+      std::string access;
+      fields >> tag >> id >> kind >> advice >> access;
+      if (tag == "lock:" && kind == "FLOCK" && access == "WRITE") {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 int FlagsOf(HostAccess access) {
   switch (access) {
     case HostAccess::kReadWrite:
@@ -120,7 +178,7 @@ HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) 
     return failed;
   }
   // None of these is a file to read or append to, whatever its permissions.
-  if (S_ISDIR(status.st_mode) || IsPipeOrSocket(status.st_mode)) {
+  if (IsNotAFile(status.st_mode) || (access != HostAccess::kReadOnly && IsMarkedReadOnly(status))) {
     close(handle);
     return Failed(HostCondition::kAccessRefused);
   }
@@ -134,13 +192,26 @@ HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) 
 }
 
 HostAnswer PosixFileHost::Lock(int handle) {
+  struct stat status {};
+  if (fstat(handle, &status) != 0) {
+    return FromErrno();
+  }
+  // A device has no lines of its own to keep apart: runs share it freely.
+  if (!S_ISREG(status.st_mode)) {
+    return {};
+  }
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  bool asked_inherited = false;
   while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) {
       continue;
     }
     if (errno != EWOULDBLOCK) {
       return FromErrno();
+    }
+    // Asked once: a caller's lock is there from the start, not later.
+    if (!std::exchange(asked_inherited, true) && HeldThroughInheritedDescriptor(handle)) {
+      return {};
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       return Failed(HostCondition::kLocked);

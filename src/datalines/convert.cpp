@@ -20,26 +20,26 @@ std::string ItemOf(std::uint8_t value) {
 
 }  // namespace
 
-void CONVERT(Channels& channels, std::int16_t& item_counter) {
-  const std::int32_t length = channels.LengthOf(kInputChannel);
+void CONVERT(Channels& channels, ConversionChannels numbers, std::int16_t& item_counter) {
+  const std::int32_t length = channels.LengthOf(numbers.input);
   for (std::int32_t position = 1; position <= length; ++position) {
     // Four bytes are read; the value's low 8 bits are the first of them.
     std::array<std::uint8_t, 4> value{};
-    channels.ReadAt(kInputChannel, position, value);
+    channels.ReadAt(numbers.input, position, value);
     const std::string item = ItemOf(value[0]);
     const bool last = position == length;
 
     if (item_counter == 0 || item_counter >= kItemsPerLine) {
       if (last) {
-        channels.WriteLine(kOutputChannel, "DATA " + item);
+        channels.WriteLine(numbers.output, "DATA " + item);
       } else {
-        channels.WriteText(kOutputChannel, "DATA " + item + ",");
+        channels.WriteText(numbers.output, "DATA " + item + ",");
       }
       item_counter = 0;
     } else if (item_counter == kItemsPerLine - 1 || last) {
-      channels.WriteLine(kOutputChannel, item);
+      channels.WriteLine(numbers.output, item);
     } else {
-      channels.WriteText(kOutputChannel, item + ",");
+      channels.WriteText(numbers.output, item + ",");
     }
     ++item_counter;
 

@@ -8,12 +8,14 @@
 
 namespace zembrax {
 
-// The channels CONVERT reads and appends to; the caller opens them.
-inline constexpr int kInputChannel = 1;
-inline constexpr int kOutputChannel = 2;
+// The channels CONVERT reads from and appends to; the caller opens them.
+struct ConversionChannels {
+  int input;
+  int output;
+};
 
-// Appends every byte of channel 1 to channel 2 as DATA lines; item_counter
-// (0 on entry) counts the items already on the current line.
-void CONVERT(Channels& channels, std::int16_t& item_counter);
+// Appends every byte of the input channel to the output channel as DATA
+// lines; item_counter (0 on entry) counts the items already on the current line.
+void CONVERT(Channels& channels, ConversionChannels numbers, std::int16_t& item_counter);
 
 }  // namespace zembrax

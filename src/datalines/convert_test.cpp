@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/failure.h"
@@ -51,7 +53,7 @@ class ConvertTest : public ::testing::Test {
     Channels channels(host_);
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
-    CONVERT(channels, item_counter);
+    CONVERT(channels, {1, 2}, item_counter);
     channels.CloseChannel(2);
     channels.CloseChannel(1);
     return dir_.Read("prog.bas");
@@ -124,6 +126,75 @@ TEST_F(ConvertTest, ConvertsEveryByteOfLongInputsInOrder) {
   }
 }
 
+// The real host, with the input cut to cut_to bytes when the read at offset
+// cut_at starts. Each position reads four bytes, so the first position to
+// fail is the first whose four bytes are not all there.
+class CuttingHost : public testing::HostInDir {
+ public:
+  CuttingHost(const std::string& dir, std::string input_path, std::int64_t cut_at,
+              std::uintmax_t cut_to)
+      : HostInDir(dir), input_path_(std::move(input_path)), cut_at_(cut_at), cut_to_(cut_to) {}
+
+  HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    if (offset == cut_at_) {
+      std::filesystem::resize_file(input_path_, cut_to_);
+    }
+    return HostInDir::ReadAt(handle, offset, bytes);
+  }
+
+ private:
+  std::string input_path_;
+  std::int64_t cut_at_;
+  std::uintmax_t cut_to_;
+};
+
+TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
+  const std::string input = Scrambled(300);
+  struct Case {
+    const char* what;
+    std::int64_t cut_at;
+    std::uintmax_t cut_to;
+    std::size_t converted;  // bytes whose items reach the file
+  };
+  const Case cases[] = {
+      {"cut right behind the four bytes being read", 100, 104, 101},
+      {"cut through the four bytes being read", 100, 102, 100},
+      {"cut at the byte being read", 100, 100, 100},
+      {"emptied", 100, 0, 100},
+      {"the last byte lost", 296, 299, 296},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("prog.com", input);
+    dir_.Write("prog.bas", "10 REM\r\n");
+    CuttingHost host(dir_.path(), dir_ / "prog.com", c.cut_at, c.cut_to);
+    std::int16_t item_counter = 0;
+    int number = 0;
+    {
+      Channels channels(host);
+      channels.OpenBinary("PROG.COM", 1);
+      channels.OpenAppend("PROG.BAS", 2);
+      try {
+        CONVERT(channels, {1, 2}, item_counter);
+      } catch (const Failure& failure) {
+        number = failure.number();
+      }
+      channels.CloseAll();
+    }
+    EXPECT_EQ(62, number);
+    const std::string output = dir_.Read("prog.bas");
+    ASSERT_EQ("10 REM\r\n", output.substr(0, 8));
+    // The items so far; a line left open ends in the comma after its last item.
+    std::string lines = output.substr(8);
+    if (c.converted % 20 != 0) {
+      ASSERT_EQ(',', lines.back());
+      lines.back() = '\r';
+      lines += '\n';
+    }
+    EXPECT_EQ(input.substr(0, c.converted), ParseLines(lines));
+  }
+}
+
 TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
   const std::string input = Scrambled(300);
   const std::string whole = Convert(input, "");
@@ -137,7 +208,7 @@ TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
         channels.OpenBinary("PROG.COM", 1);
         channels.OpenAppend("PROG.BAS", 2);
         try {
-          CONVERT(channels, item_counter);
+          CONVERT(channels, {1, 2}, item_counter);
         } catch (const Failure& failure) {
           // Nothing more may reach the file at the end of the run.
           channels.CloseAll();

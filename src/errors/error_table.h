@@ -16,6 +16,7 @@ enum ErrorNumber : int {
   kFileAlreadyOpen = 55,
   kDeviceIoError = 57,
   kDiskFull = 61,
+  kInputPastEnd = 62,
   kBadRecordNumber = 63,
   kBadFileName = 64,
   kTooManyFiles = 67,

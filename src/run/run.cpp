@@ -23,6 +23,8 @@
 namespace zembrax {
 namespace {
 
+constexpr int kInputChannel = 1;
+constexpr int kOutputChannel = 2;
 // The pre-check opens the output on the input's channel, free until then.
 constexpr int kPreCheckChannel = kInputChannel;
 
@@ -137,7 +139,7 @@ class RunFlow {
     channels_.UndoOnInterruption(kOutputChannel);
 
     stage_ = stage::kTransfer;
-    CONVERT(channels_, item_counter_);
+    CONVERT(channels_, {kInputChannel, kOutputChannel}, item_counter_);
 
     stage_ = stage::kCloseOutput;
     channels_.CloseChannel(kOutputChannel);

@@ -1,14 +1,17 @@
 // Names of things that are no files: a FIFO or a socket is refused as an
 // input or an output without waiting for another program, whoever runs
-// the tool; a character device is read and written as before.
+// the tool, and a block device as the output; a character device is read
+// and written as before.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,62 @@ TEST(PipesSocketsDevices, FifosAndSocketsAreRefusedDevicesServe) {
       EXPECT_EQ(dir.Read("P.COM"), input);
     }
   }
+}
+
+// A loop device over an image file in a test's folder, detached again at the end.
+class LoopDevice {
+ public:
+  // Attaches the image; device() is empty when losetup could not.
+  explicit LoopDevice(const std::string& image) {
+    const auto attached = testing::RunProgram(
+        "/bin/sh", {"-c", "exec losetup --find --show \"$0\" 2>&1", image}, "/");
+    if (attached.exit_code == 0 && attached.output.rfind("/dev/", 0) == 0) {
+      device_ = attached.output.substr(0, attached.output.find('\n'));
+    } else {
+      why_not_ = attached.output;
+    }
+  }
+  ~LoopDevice() {
+    if (!device_.empty()) {
+      testing::RunProgram("/bin/sh", {"-c", "exec losetup -d \"$0\"", device_}, "/");
+    }
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+
+  const std::string& device() const { return device_; }
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::string device_;
+  std::string why_not_;
+};
+
+// A block device's size reads as 0, so its first 128 bytes would be taken as
+// the tail: a Ctrl-Z there, and the disk's first sector is written over.
+TEST(PipesSocketsDevices, ABlockDeviceIsRefusedAsTheOutput) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "attaching a loop device needs root rights";
+  }
+  testing::TempDir dir;
+  std::string image = RandomBytes(1 << 16, 15);
+  image[100] = '\x1A';
+  image[510] = '\x55';
+  image[511] = '\xAA';
+  dir.Write("DISK.IMG", image);
+  dir.Write("P.COM", RandomBytes(100, 16));
+  std::optional<testing::ProgramResult> run;
+  {
+    const LoopDevice loop(dir / "DISK.IMG");
+    if (loop.device().empty()) {
+      GTEST_SKIP() << "losetup could not attach a loop device: " << loop.why_not();
+    }
+    run = RunZembrax({"p", loop.device()}, dir.path());
+  }
+
+  EXPECT_EQ(run->exit_code, 1);
+  EXPECT_EQ(run->output, BannerLines() + "incorrect .BAS file !\r\n");
+  EXPECT_TRUE(dir.Read("DISK.IMG") == image);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Names the host refuses: an output that is a directory, a path through a
-// file, an input the user may not read. Each ends in its step's message,
-// and the input is never changed.
+// file, an output marked read-only, an input the user may not read. Each ends in its step's
+// message, and the input is never changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -61,6 +62,47 @@ TEST(RefusedPaths, EndInTheirStepsMessage) {
       EXPECT_EQ(dir.Listing(c.extra_dir), "");
     }
     EXPECT_EQ(dir.Read("IN.COM"), input);
+  }
+}
+
+// The owner's write bit clear marks a file read-only for every user, root
+// too, as DOS's read-only attribute bound every program; a file the user may
+// not write for another reason is refused as well.
+TEST(RefusedPaths, OutputMarkedReadOnly) {
+  const std::string input = RandomBytes(30, 7);
+  const std::string existing = "10 END\r\n";
+  const std::string refused = BannerLines() + "incorrect .BAS file !\r\n";
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool owner_may_write;
+  };
+  const Case cases[] = {
+      {"read-only for all", 0444, false},
+      {"read-only and executable", 0555, false},
+      {"the group may write, the owner not", 0464, false},
+      {"the owner may write", 0644, true},
+  };
+  // Without root rights the file is not the user's: only its owner may write it.
+  for (const bool drop_root : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (drop_root ? ", without root rights" : ""));
+      testing::TempDir dir;
+      dir.Write("IN.COM", input);
+      dir.Write("OUT.BAS", existing);
+      ASSERT_EQ(chmod((dir / "OUT.BAS").c_str(), c.mode), 0);
+      const bool appended = c.owner_may_write && !(drop_root && root);
+
+      const auto run = RunZembrax({"in", "out.bas"}, dir.path(),
+                                  {.drop_root = drop_root, .file_size_limit = {}});
+
+      EXPECT_EQ(run.exit_code, appended ? 0 : 1);
+      EXPECT_EQ(run.output,
+                appended ? Converting("OUT.BAS") + testing::ReportLine(input.size()) : refused);
+      EXPECT_EQ(dir.Read("OUT.BAS"), appended ? existing + DataLinesOf(input) : existing);
+      EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");
+    }
   }
 }
 

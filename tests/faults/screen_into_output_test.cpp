@@ -1,6 +1,7 @@
-// The output named is the file that standard output or standard error
-// already writes to: it is refused before any line is written to it, as a
-// file open twice is, and holds only what the redirection put there.
+// The output or the input named is the file that standard output or
+// standard error already writes to: it is refused before any line is
+// written, as a file open twice is, and holds only what the redirection and
+// the screen put there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +45,38 @@ TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
     EXPECT_EQ(run.output, c.expected_output);
     EXPECT_EQ(dir.Read("H.BAS"), c.expected_file);
     EXPECT_EQ(dir.Read("H.COM"), input);
+  }
+}
+
+// Read as the program, the screen's own bytes would become its lines.
+TEST(ScreenIntoOutput, TheInputIsRefusedAtItsOpen) {
+  const std::string screen = Converting("K.BAS") + StagedFailureLines("error in .COM file !", 55);
+  struct Case {
+    const char* what;
+    std::string command;          // run by the shell, the program as $0
+    std::string existing;         // K.COM before the run
+    std::string expected_output;  // what the pipe got
+    std::string expected_input;   // K.COM after the run
+  };
+  const Case cases[] = {
+      {"standard output appended to", "exec \"$0\" k >> K.COM", "\xB4\x09\xCD", "",
+       "\xB4\x09\xCD" + screen},
+      {"standard output written anew", "exec \"$0\" k > K.COM", "\xB4\x09\xCD", "", screen},
+      {"standard error", "exec \"$0\" k 2>> K.COM", "\xB4\x09\xCD", screen, "\xB4\x09\xCD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.Write("K.COM", c.existing);
+
+    const auto run = testing::RunProgram("/bin/sh", {"-c", c.command, ZEMBRAX_BINARY}, dir.path());
+
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, c.expected_output);
+    EXPECT_EQ(dir.Read("K.COM"), c.expected_input);
+    // The pre-check made the output, and no line reached it.
+    EXPECT_EQ(dir.Read("K.BAS"), "");
+    EXPECT_EQ(dir.Listing(), "K.BAS K.COM");
   }
 }
 

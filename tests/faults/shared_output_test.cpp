@@ -1,15 +1,23 @@
 // Other programs at the output meanwhile: runs started together into one
-// file follow one another, a lock held too long fails the run, and what
-// another writer appends or cuts during a conversion is respected.
+// file follow one another, a lock held too long fails the run, a lock the
+// caller took for the run is the run's own, runs into a device share it,
+// and what another writer appends or cuts during a conversion is respected.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "faults/fault_run.h"
@@ -19,6 +27,54 @@ namespace zembrax::faults {
 namespace {
 
 using testing::ReportLine;
+
+namespace fs = std::filesystem;
+
+// Polls until done answers true; false when the program ended first.
+bool WaitWhileRunning(const testing::BackgroundProgram& program,
+                      const std::function<bool()>& done) {
+  while (!done()) {
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid != 0) {
+      return false;
+    }
+    poll(nullptr, 0, 1);
+  }
+  return true;
+}
+
+// Whether the program has a descriptor open on path; with appending, one
+// that writes at the end (the output's channel once its run has passed the lock).
+bool HasOpen(const testing::BackgroundProgram& program, const std::string& path, bool appending) {
+  const std::string proc = "/proc/" + std::to_string(program.pid());
+  std::error_code error;
+  for (fs::directory_iterator it(proc + "/fd", error), end; it != end; it.increment(error)) {
+    if (fs::read_symlink(it->path(), error) != path) {
+      continue;
+    }
+    if (!appending) {
+      return true;
+    }
+    std::ifstream info(proc + "/fdinfo/" + it->path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("flags:", 0) == 0 && (std::stoul(line.substr(6), nullptr, 8) & O_APPEND)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void Stop(const testing::BackgroundProgram& program) {
+  kill(program.pid(), SIGSTOP);
+  int status = 0;
+  waitpid(program.pid(), &status, WUNTRACED);
+}
+
+bool HaveFlockCommand() {
+  return testing::RunProgram("/bin/sh", {"-c", "command -v flock"}, "/").exit_code == 0;
+}
 
 TEST(SharedOutput, RunsStartedTogetherEachLeaveTheirLinesWhole) {
   constexpr int kRuns = 8;
@@ -77,6 +133,113 @@ TEST(SharedOutput, LockHeldLongerThanTheRunWaitsFailsThePreCheck) {
   EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\r\n");
   EXPECT_EQ(dir.Read("OUT.BAS"), existing);
   EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");
+}
+
+// The wrappers take the file's lock and hand the run a descriptor that
+// holds it; the run must not wait for its own lock.
+TEST(SharedOutput, ALockTheCallerTookForTheRunIsTheRunsOwn) {
+  if (!HaveFlockCommand()) {
+    GTEST_SKIP() << "flock(1) is not installed (Debian package util-linux)";
+  }
+  const std::string existing = "10 REM BEFORE\r\n";
+  const std::string input = RandomBytes(1000, 31);
+  struct Case {
+    const char* what;
+    std::string command;  // run by the shell, the program as $0
+  };
+  const Case cases[] = {
+      {"flock on the file", "exec flock OUT.BAS \"$0\" in out.bas"},
+      {"flock on an inherited descriptor", "(flock 9 && exec \"$0\" in out.bas) 9>>OUT.BAS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.Write("IN.COM", input);
+    dir.Write("OUT.BAS", existing);
+
+    const auto run = testing::RunProgram("/bin/sh", {"-c", c.command, ZEMBRAX_BINARY}, dir.path());
+
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, Converting("OUT.BAS") + ReportLine(input.size()));
+    EXPECT_EQ(dir.Read("OUT.BAS"), existing + DataLinesOf(input));
+  }
+}
+
+TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
+  if (!HaveFlockCommand()) {
+    GTEST_SKIP() << "flock(1) is not installed (Debian package util-linux)";
+  }
+  const std::string existing = "10 REM BEFORE\r\n";
+  const std::string big = RandomBytes(1 << 20, 32);
+  const std::string small = RandomBytes(100, 33);
+  testing::TempDir dir;
+  dir.Write("BIG.COM", big);
+  dir.Write("SMALL.COM", small);
+  dir.Write("OUT.BAS", existing);
+
+  // The shell takes the lock on its descriptor 9, then becomes the run.
+  testing::BackgroundProgram wrapped(
+      "/bin/sh", {"-c", "exec 9>>OUT.BAS && flock 9 && exec \"$0\" big out.bas", ZEMBRAX_BINARY},
+      dir.path());
+  const auto stopped_at = StopOnceGrown(wrapped, dir / "OUT.BAS", existing.size());
+  ASSERT_TRUE(stopped_at.has_value());
+  ZembraxInBackground plain({"small", "out.bas"}, dir.path());
+  // Its output is open: it waits for the lock that the stopped run holds.
+  ASSERT_TRUE(WaitWhileRunning(plain, [&] { return HasOpen(plain, dir / "OUT.BAS", false); }));
+  kill(wrapped.pid(), SIGCONT);
+
+  const auto first = wrapped.Finish();
+  const auto second = plain.Finish();
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.output, Converting("OUT.BAS") + ReportLine(big.size()));
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(second.output, Converting("OUT.BAS") + ReportLine(small.size()));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(big) + DataLinesOf(small));
+}
+
+// Takes the bound's few seconds: the run waits them out before it gives up.
+TEST(SharedOutput, AnInheritedDescriptorWithoutTheLockIsNoLockOfTheRuns) {
+  const std::string existing = "10 REM HELD\r\n";
+  testing::TempDir dir;
+  dir.Write("IN.COM", RandomBytes(100, 9));
+  dir.Write("OUT.BAS", existing);
+  const int holder = open((dir / "OUT.BAS").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+  const auto run = testing::RunProgram(
+      "/bin/sh", {"-c", "exec \"$0\" in out.bas 9>>OUT.BAS", ZEMBRAX_BINARY}, dir.path());
+  close(holder);
+
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\r\n");
+  EXPECT_EQ(dir.Read("OUT.BAS"), existing);
+}
+
+// A device has no lines of its own to keep apart: nobody waits for it.
+TEST(SharedOutput, RunsIntoTheNullDeviceDoNotWaitForOneAnother) {
+  testing::TempDir dir;
+  const std::string big = RandomBytes(1 << 20, 34);
+  const std::string small = RandomBytes(100, 35);
+  dir.Write("BIG.COM", big);
+  dir.Write("SMALL.COM", small);
+
+  ZembraxInBackground converting({"big", "/dev/null"}, dir.path());
+  ASSERT_TRUE(WaitWhileRunning(converting, [&] { return HasOpen(converting, "/dev/null", true); }));
+  Stop(converting);
+  ZembraxInBackground one({"small", "/dev/null"}, dir.path());
+  ZembraxInBackground two({"small", "/dev/null"}, dir.path());
+  const auto first = one.Finish();
+  const auto second = two.Finish();
+  kill(converting.pid(), SIGCONT);
+  const auto long_one = converting.Finish();
+
+  for (const auto* result : {&first, &second}) {
+    EXPECT_EQ(result->exit_code, 0);
+    EXPECT_EQ(result->output, Converting("/DEV/NULL") + ReportLine(small.size()));
+  }
+  EXPECT_EQ(long_one.exit_code, 0);
+  EXPECT_EQ(long_one.output, Converting("/DEV/NULL") + ReportLine(big.size()));
 }
 
 TEST(SharedOutput, WhatAnotherWriterDoesMeanwhileIsKept) {
