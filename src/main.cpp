@@ -64,7 +64,7 @@ int ReportOutOfMemory(zembrax::HostEncoding encoding) {
     // Not even a console could be had: the line goes out as it is, with
     // nothing more allocated for it.
     for (const std::string_view part :
-         {std::string_view(zembrax::kNotEnoughMemory), std::string_view("\r\n")}) {
+         {std::string_view(zembrax::kNotEnoughMemory), std::string_view("\n")}) {
       const ssize_t ignored = write(STDOUT_FILENO, part.data(), part.size());
       static_cast<void>(ignored);
     }

@@ -27,11 +27,11 @@ using testing::TempDir;
 using testing::WithBackslashes;
 
 const std::string kHelp =
-    "syntax: ZEMBRAX [.COM file] [.BAS file]\r\n"
-    "info:   This converter translates .COM files into basic formated data lines.\r\n"
-    "        You can append this lines on exsiting Quick Basic files or put it in\r\n"
-    "        a new file.\r\n"
-    "        For more help look command CALL ABSOLUTE in the QBasic Help.\r\n";
+    "syntax: ZEMBRAX [.COM file] [.BAS file]\n"
+    "info:   This converter translates .COM files into basic formated data lines.\n"
+    "        You can append this lines on exsiting Quick Basic files or put it in\n"
+    "        a new file.\n"
+    "        For more help look command CALL ABSOLUTE in the QBasic Help.\n";
 
 // Bytes 0, 1, 2, ... cut to 8 bits: every value is visible in the output.
 std::string Counting(std::size_t length) {
@@ -92,7 +92,7 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"--help", "out"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"-h is a name",
      [](auto& dir) { dir.Write("-H.COM", kProg25); },
@@ -104,7 +104,7 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"--HELP.COM"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"one name: the default output",
      WriteProg,
@@ -165,13 +165,13 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"prog", ""},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"the output names the input",
      WriteProg,
      {"prog", "prog.com"},
      1,
-     [](auto&) { return ProgressLines("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
+     [](auto&) { return ProgressLines("PROG.COM") + "error in .BAS file !\necode: 55 \n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.COM", dir.Listing());
        EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
@@ -183,7 +183,7 @@ const RunCase kRunCases[] = {
      },
      {"p*.com", "out.bas"},
      1,
-     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\necode: 64 \n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("OTHER.EXE OUT.BAS PROG.COM", dir.Listing());
        EXPECT_EQ("", dir.Read("OUT.BAS"));
@@ -192,13 +192,13 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"p*.com"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"an output in a missing directory",
      WriteProg,
      {"prog", "nodir\\out.bas"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a read-only output",
      [](auto& dir) {
@@ -208,20 +208,20 @@ const RunCase kRunCases[] = {
      },
      {"prog"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("10 REM kept\r\n", dir.Read("PROG.BAS")); },
      {.drop_root = true, .file_size_limit = std::nullopt}},
     {"a name of nine characters leaves the base name empty",
      [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); },
      {"program12"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROGRAM1.COM", dir.Listing()); }},
     {"a name matching nothing",
      WriteProg,
      {"nothing"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching two files",
      [](auto& dir) {
@@ -230,13 +230,13 @@ const RunCase kRunCases[] = {
      },
      {"p*.com", "out.bas"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PA.COM PB.COM", dir.Listing()); }},
     {"a name matching only a directory",
      [](auto& dir) { dir.MakeDir("PROG.COM"); },
      {"prog"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching a file and a directory",
      [](auto& dir) {
@@ -245,13 +245,13 @@ const RunCase kRunCases[] = {
      },
      {"p*.com", "out.bas"},
      1,
-     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\necode: 64 \n"; },
      [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
     {"the disk fills up during the transfer",
      [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); },
      {"big"},
      1,
-     [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
+     [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\necode: 61 \n"; },
      [](const TempDir& dir) {
        // Two whole buffers went out; the third did not fit and is lost.
        EXPECT_EQ(DataLinesOf(Counting(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
@@ -263,7 +263,7 @@ const RunCase kRunCases[] = {
      {"small"},
      1,
      [](auto&) {
-       return ProgressLines("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n";
+       return ProgressLines("SMALL.BAS") + "error by closing .BAS file !\necode: 61 \n";
      },
      [](const TempDir& dir) {
        // 530 bytes of DATA lines: the full buffer fits, the last 18 bytes do not.
@@ -274,7 +274,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      0,
-     [](auto&) { return ".COM file:p\r\n.BAS file[P.BAS]:\r\n" + ConvertedProg("P.BAS"); },
+     [](auto&) { return ".COM file:p\n.BAS file[P.BAS]:\n" + ConvertedProg("P.BAS"); },
      [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("P.BAS")); },
      {},
      "p\r\r"},
@@ -282,7 +282,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:\r\nno .COM file !\r\n"); },
+     [](auto&) { return std::string(".COM file:\nno .COM file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "\r"},
@@ -290,7 +290,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:x\r\n.COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM file:x\n.COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "x\r"},
@@ -304,7 +304,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:p\r\n.BAS file[P.BAS]:"); },
+     [](auto&) { return std::string(".COM file:p\n.BAS file[P.BAS]:"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "p\r"},

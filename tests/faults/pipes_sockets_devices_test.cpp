@@ -40,7 +40,7 @@ void MakeSocket(const testing::TempDir& dir, const std::string& name) {
 
 TEST(PipesSocketsDevices, FifosAndSocketsAreRefusedDevicesServe) {
   const std::string input = RandomBytes(100, 14);
-  const std::string refused_output = BannerLines() + "incorrect .BAS file !\r\n";
+  const std::string refused_output = BannerLines() + "incorrect .BAS file !\n";
   struct Case {
     const char* what;
     std::function<void(const testing::TempDir&)> make;  // besides P.COM
