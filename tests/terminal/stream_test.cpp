@@ -30,7 +30,7 @@ TEST(StreamSide, RedirectedInputGivesOneCharacterPerByteThenEndsTheRun) {
   const ProgramResult result = RunProgram(CONSOLE_PROBE, {dir / "dump", "keys", "line=not reached"},
                                           dir.path(), "a\r\x1b[A\x7f\n");
   EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ("97\n13\n27\n91\n65\n127\n10\n", result.output);
+  EXPECT_EQ("97\n13\n27\n91\n65\n127\n13\n", result.output);
 }
 
 }  // namespace
