@@ -1,5 +1,6 @@
 // Whole runs of the built program with its output redirected: the entire
 // output, byte for byte, and every file left on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,12 +80,6 @@ const RunCase kRunCases[] = {
     {"help for any ? on the line",
      WriteProg,
      {"PROG?", "OUT"},
-     0,
-     [](auto&) { return kHelp; },
-     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
-    {"help for --help",
-     WriteProg,
-     {"--help"},
      0,
      [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
@@ -385,6 +380,35 @@ TEST(RunE2eOutput, VersionIsOnePlainLineAndOpensNothing) {
   EXPECT_EQ(0, result.exit_code);
   EXPECT_EQ("zembrax 2.1\n", result.output);
   EXPECT_EQ("PROG.COM", dir.Listing());
+}
+
+TEST(RunE2eOutput, HelpIsPlainLinesWithNoScreenAndOpensNothing) {
+  TempDir dir;
+  WriteProg(dir);
+  const auto result = RunProgram(ZEMBRAX_BINARY, {"--help"}, dir.path(), "prog\r\r");
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(kHelp + "zembrax --version prints the version; man zembrax shows the manual.\n",
+            result.output)
+      << "no banner, no CR, no escape sequence";
+  EXPECT_EQ("PROG.COM", dir.Listing());
+}
+
+TEST(RunE2eOutput, APlainAnswerThatCannotBeWrittenExitsWithOne) {
+  if (access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "this machine has no /dev/full to fail the write";
+  }
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    const int exit_code = testing::RunInChild([argument] {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
+        return 125;
+      }
+      execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, argument, nullptr);
+      return 126;
+    });
+    EXPECT_EQ(1, exit_code);
+  }
 }
 
 TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
