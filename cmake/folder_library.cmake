@@ -4,6 +4,8 @@
 # a target sees a folder's headers only when it links that folder's library,
 # so an include the link lines do not allow (an upward one) fails to build.
 # A folder of headers alone makes an interface library.
+# A quoted include is looked for beside the including file first, which no
+# include directory can stop: an include through "../" fails the build too.
 function(zembrax_folder_library name)
   if(ARGN)
     add_library(${name} ${ARGN})
@@ -17,4 +19,17 @@ function(zembrax_folder_library name)
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   target_include_directories(${name} ${scope} ${root})
+
+  file(GLOB folder_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_includes.stamp)
+  set(check ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR} -DSTAMP=${stamp} -P ${check}
+    DEPENDS ${folder_files} ${check}
+    COMMENT "Checking that no include in src/${folder} climbs out through ../"
+    VERBATIM)
+  add_custom_target(${name}_includes DEPENDS ${stamp})
+  add_dependencies(${name} ${name}_includes)
 endfunction()

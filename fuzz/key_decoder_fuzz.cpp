@@ -104,13 +104,14 @@ void KnownParts(FuzzedDataProvider& input) {
   while (input.remaining_bytes() > 0) {
     bool delay = input.ConsumeBool();
     switch (input.ConsumeIntegralInRange(0, 7)) {
-      case 0: {  // a typed character, a control character, the erase key
+      case 0: {  // a typed character, a control character, the erase key, Ctrl+J
         const auto byte = input.ConsumeIntegralInRange<int>(1, 127);
         if (byte == 27) {
           continue;
         }
         pending += static_cast<char>(byte);
         expected.push_back(byte == kErase ? std::string(1, '\b')
+                           : byte == '\n' ? std::string(1, '\r')
                                           : std::string(1, static_cast<char>(byte)));
         break;
       }

@@ -2,14 +2,15 @@
 # Installs the Debian packages that a step needs, only those that are missing:
 #   scripts/install-deps.sh build   the compiler and the build tools
 #   scripts/install-deps.sh test    those, and what the tests, the fuzzers and
-#                                   CI use (tmux, bwbasic, man, clang,
-#                                   clang-tidy, lintian)
+#                                   CI use (tmux, bwbasic, make, man, clang,
+#                                   clang-tidy, clang-format, lintian,
+#                                   hardening-check)
 # apt-get runs, through sudo when not root, only when a package is missing.
 set -eu
 
 build_packages="g++ cmake ninja-build"
-test_packages="$build_packages libgtest-dev libgmock-dev libbenchmark-dev tmux bwbasic man-db
-  clang libclang-rt-14-dev clang-tidy dpkg-dev lintian"
+test_packages="$build_packages libgtest-dev libgmock-dev libbenchmark-dev tmux bwbasic make man-db
+  git clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev lintian devscripts"
 
 case "${1:-}" in
   build) wanted=$build_packages ;;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "channels/channels.h"
@@ -18,6 +19,7 @@
 #include "lookup/host_dos_services.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "run/screens.h"
 #include "run/traps.h"
 #include "terminal/host_console.h"
 #include "text/host_encoding.h"
@@ -35,16 +37,29 @@ void HoldStandardDescriptors() {
   }
 }
 
-// One plain line; the terminal is not taken over and no file is opened.
-int PrintVersion() {
-  std::fputs("zembrax " ZEMBRAX_VERSION "\n", stdout);
-  return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+// Plain lines on standard output: the terminal is not taken over and no
+// file is opened.
+int PrintPlain(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  return written ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+std::string PlainHelp() {
+  std::string text;
+  for (const std::string_view line : zembrax::kHelpLines) {
+    text.append(line);
+    text += '\n';
+  }
+  return text + "zembrax --version prints the version; man zembrax shows the manual.\n";
 }
 
 int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   const std::string command_line = zembrax::CommandLineText(argc, argv, encoding);
+  if (zembrax::AsksForHelp(command_line)) {
+    return PrintPlain(PlainHelp());
+  }
   if (zembrax::AsksForVersion(command_line)) {
-    return PrintVersion();
+    return PrintPlain("zembrax " ZEMBRAX_VERSION "\n");
   }
   zembrax::HostConsole host(encoding);
   zembrax::PosixFileHost files(encoding);
@@ -66,7 +81,7 @@ int ReportOutOfMemory(zembrax::HostEncoding encoding) {
     // Not even a console could be had: the line goes out as it is, with
     // nothing more allocated for it.
     for (const std::string_view part :
-         {std::string_view(zembrax::kNotEnoughMemory), std::string_view("\r\n")}) {
+         {std::string_view(zembrax::kNotEnoughMemory), std::string_view("\n")}) {
       const ssize_t ignored = write(STDOUT_FILENO, part.data(), part.size());
       static_cast<void>(ignored);
     }

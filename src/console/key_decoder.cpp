@@ -313,6 +313,8 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
   }
   if (byte == erase_ || byte == kBackspace) {
     Emit(std::string(1, static_cast<char>(kBackspace)));
+  } else if (byte == '\n') {
+    Emit("\r");  // Ctrl+J ends a line on a Linux terminal, as Enter does
   } else if (byte == 0) {
     Emit(ScanKey(kCtrlAt));
   } else if (byte < 0x80 || !utf8_) {

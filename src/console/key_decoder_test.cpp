@@ -118,6 +118,7 @@ TEST(KeyDecoder, CharactersAndControlKeys) {
       {"erase character is Backspace", "\x7f", {"\b"}},
       {"8 is Backspace too", "\b", {"\b"}},
       {"CR is Enter", "\r", {"\r"}},
+      {"Ctrl+J (LF) is Enter too", "\n", {"\r"}},
       {"Tab and Ctrl letters", "\t\x01\x1a", {"\t", "\x01", "\x1a"}},
       {"Ctrl with @ is 0 and 3", std::string(1, '\0'), {ScanKey(kCtrlAt)}},
       {"Shift+Tab", "\x1b[Z", {ScanKey(kShiftTab)}},

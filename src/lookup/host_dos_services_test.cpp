@@ -65,8 +65,9 @@ void MakeSample(const TempDir& dir) {
   dir.Write(".hidden", "");
   dir.Write("PROG.", "");
   dir.Write("tab\t.com", "");
-  symlink("NOWHERE", (dir / "GONE.COM").c_str());  // a link that leads nowhere is not seen
-  symlink("b.com", (dir / "LINK.COM").c_str());
+  // A link that leads nowhere is not seen.
+  EXPECT_EQ(0, symlink("NOWHERE", (dir / "GONE.COM").c_str()));
+  EXPECT_EQ(0, symlink("b.com", (dir / "LINK.COM").c_str()));
 }
 
 TEST(HostDosServices, FindsWhatTheNameSelects) {

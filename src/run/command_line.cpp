@@ -16,13 +16,12 @@ std::string CommandLineText(int argc, const char* const* argv, HostEncoding enco
 }
 
 std::string ReadCommandLine(const std::string& text) {
-  if (text == "--help") {
-    return "/?";
-  }
   std::string line = text.substr(std::min(text.find_first_not_of(' '), text.size()));
   line = line.substr(0, line.find_first_of(std::string("\r\0", 2)));
   return UpperCase(line);
 }
+
+bool AsksForHelp(const std::string& text) { return text == "--help"; }
 
 bool AsksForVersion(const std::string& text) { return text == "--version"; }
 

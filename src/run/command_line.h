@@ -13,9 +13,13 @@ namespace zembrax {
 std::string CommandLineText(int argc, const char* const* argv, HostEncoding encoding);
 
 // The text the run consults: leading blanks removed, cut before the first
-// CR or zero byte, a-z upper-cased; trailing blanks are kept. Exactly
-// "--help" is read as "/?", the help request every Linux user tries first.
+// CR or zero byte, a-z upper-cased; trailing blanks are kept.
 std::string ReadCommandLine(const std::string& text);
+
+// Whether the command line is exactly "--help", the help request every Linux
+// user tries first: the program then prints the help as plain text instead
+// of running.
+bool AsksForHelp(const std::string& text);
 
 // Whether the command line is exactly "--version": the program then prints
 // its version line instead of running.

@@ -34,9 +34,8 @@ TEST(CommandLine, ReadingRules) {
       {"caf\x82 \x81"
        "ber",
        "CAF\x82 \x81"
-       "BER"},  // only a-z change
-      {"--help", "/?"},
-      {"--help ", "--HELP "},        // only the exact text asks for help
+       "BER"},                       // only a-z change
+      {"--help ", "--HELP "},        // a name: only the exact text asks for help
       {" --help", "--HELP"},         // the blank is removed after the check
       {"-h", "-H"},                  // a name
       {"--HELP.COM", "--HELP.COM"},  // a name
@@ -46,7 +45,11 @@ TEST(CommandLine, ReadingRules) {
   }
 }
 
-TEST(CommandLine, OnlyTheExactTextAsksForTheVersion) {
+TEST(CommandLine, OnlyTheExactTextAsksForHelpOrTheVersion) {
+  EXPECT_TRUE(AsksForHelp("--help"));
+  for (const char* text : {"", "--HELP", "--help ", " --help", "--help out", "-h", "/?"}) {
+    EXPECT_FALSE(AsksForHelp(text)) << text;
+  }
   EXPECT_TRUE(AsksForVersion("--version"));
   for (const char* text : {"", "--VERSION", "--version ", " --version", "--version x", "-v"}) {
     EXPECT_FALSE(AsksForVersion(text)) << text;

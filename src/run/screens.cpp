@@ -1,5 +1,7 @@
 #include "run/screens.h"
 
+#include <string>
+
 #include "console/console.h"
 
 namespace zembrax {
@@ -11,11 +13,9 @@ void PrintBanner(Console& console) {
 }
 
 void PrintHelp(Console& console) {
-  console.PrintLine("syntax: ZEMBRAX [.COM file] [.BAS file]");
-  console.PrintLine("info:   This converter translates .COM files into basic formated data lines.");
-  console.PrintLine("        You can append this lines on exsiting Quick Basic files or put it in");
-  console.PrintLine("        a new file.");
-  console.PrintLine("        For more help look command CALL ABSOLUTE in the QBasic Help.");
+  for (const std::string_view line : kHelpLines) {
+    console.PrintLine(std::string(line));
+  }
 }
 
 }  // namespace zembrax

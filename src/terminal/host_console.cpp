@@ -7,6 +7,7 @@
 
 #include "console/screen_mirror.h"
 #include "terminal/byte_sink.h"
+#include "terminal/stream_keys.h"
 #include "terminal/stream_mirror.h"
 #include "terminal/terminal_events.h"
 #include "terminal/terminal_guard.h"

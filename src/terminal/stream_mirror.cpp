@@ -80,7 +80,7 @@ void StreamMirror::WriteLeftRow(const ScreenModel& model) {
 void StreamMirror::Write(const ScreenModel& model, const HeldRow& held, bool line_end) {
   std::string text = model.Row(held.row).substr(0, static_cast<std::size_t>(held.printed_to));
   if (line_end) {
-    text += "\r\n";
+    text += '\n';  // the Linux line end: the transcript is read by shells and tools
   }
   sink_.Write(text);
 }

@@ -1,6 +1,6 @@
 // The output side for a standard output that is no terminal: a transcript of
 // the screen, each row written once, as it stands when the cursor leaves it,
-// with CR LF line ends and no escape sequence.
+// ended by LF alone and with no escape sequence.
 #pragma once
 
 #include <optional>

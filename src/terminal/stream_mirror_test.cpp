@@ -22,7 +22,7 @@ class StreamConsoleTest : public ::testing::Test {
   Console console{keys, &mirror};
 };
 
-TEST_F(StreamConsoleTest, RunLikeOutputIsByteForByteWithCrLf) {
+TEST_F(StreamConsoleTest, RunLikeOutputIsByteForByteWithLf) {
   console.SetTextWindow(1, 25);
   console.PlaceCursor(1, std::nullopt);
   console.PrintLine("banner");
@@ -30,9 +30,9 @@ TEST_F(StreamConsoleTest, RunLikeOutputIsByteForByteWithCrLf) {
   console.PrintText("ecode:");
   console.PrintNumber(53);
   console.PrintText("a\xb0z");
-  EXPECT_EQ("banner\r\n\r\necode: 53 \r\n", sink.text()) << "the cursor's row is still open";
+  EXPECT_EQ("banner\n\necode: 53 \n", sink.text()) << "the cursor's row is still open";
   console.Close();
-  EXPECT_EQ("banner\r\n\r\necode: 53 \r\na\xb0z", sink.text());
+  EXPECT_EQ("banner\n\necode: 53 \na\xb0z", sink.text());
 }
 
 TEST_F(StreamConsoleTest, ColumnsAreCountedOnTheOutput) {
@@ -42,8 +42,8 @@ TEST_F(StreamConsoleTest, ColumnsAreCountedOnTheOutput) {
   console.PrintLine(std::string(100, 'b'));  // wraps after column 80
   console.PrintLine(std::string(80, 'c'));   // exactly one row, one line end
   console.PrintLine("end");
-  EXPECT_EQ(std::string(75, 'a') + "\r\n0123456789\r\n" + std::string(80, 'b') + "\r\n" +
-                std::string(20, 'b') + "\r\n" + std::string(80, 'c') + "\r\nend\r\n",
+  EXPECT_EQ(std::string(75, 'a') + "\n0123456789\n" + std::string(80, 'b') + "\n" +
+                std::string(20, 'b') + "\n" + std::string(80, 'c') + "\nend\n",
             sink.text());
   EXPECT_EQ(std::string::npos, sink.text().find('\x1b'));
 }
@@ -70,7 +70,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PlaceCursor(5, 10);
          c.PrintText("x");
        },
-       "abc\r\n" + std::string(9, ' ') + "x"},
+       "abc\n" + std::string(9, ' ') + "x"},
       {"a row left by a placement with nothing printed makes no line",
        [](Console& c) {
          c.PlaceCursor(5, 1);
@@ -83,7 +83,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("");
          c.PrintText("z");
        },
-       "\r\nz"},
+       "\nz"},
       {"printed blanks count, cells only passed over do not",
        [](Console& c) {
          c.PrintText("ab ");
@@ -96,7 +96,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PlaceCursor(1, 1);
          c.PrintText("X");
        },
-       "abc\r\nX"},
+       "abc\nX"},
       {"an editor's redraws, a line end and back each time, make one line",
        [](Console& c) {
          c.PrintText("name:");
@@ -110,7 +110,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("");
          c.PrintText("next");
        },
-       "name:a \r\nnext"},
+       "name:a \nnext"},
       {"a line end at the window's bottom scrolls, each row once",
        [](Console& c) {
          c.SetTextWindow(1, 2);
@@ -118,7 +118,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("two");
          c.PrintLine("three");
        },
-       "one\r\ntwo\r\nthree\r\n"},
+       "one\ntwo\nthree\n"},
       {"a prompt moved up by a scroll and answered there is one line",
        [](Console& c) {
          c.SetTextWindow(1, 25);
@@ -131,7 +131,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PlaceCursor(24, 7, 0);
          c.PrintLine("");
        },
-       "name:x\r\n"},
+       "name:x\n"},
       {"a row that scrolls out of a one-row window is written at once",
        [](Console& c) {
          c.PlaceCursor(1, 1, 1);
@@ -139,9 +139,9 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("a");
          c.PrintText("b");
        },
-       "a\r\nb"},
+       "a\nb"},
       {"the wrap after column 80 ends the row",
-       [](Console& c) { c.PrintText(std::string(81, 'x')); }, std::string(80, 'x') + "\r\nx"},
+       [](Console& c) { c.PrintText(std::string(81, 'x')); }, std::string(80, 'x') + "\nx"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +161,7 @@ TEST_F(StreamConsoleTest, RowsLeftByALineEndAreWrittenWhenTheOperationEnds) {
   // So a run that is killed during the conversion has shown its progress line.
   console.PrintLine("translating");
   console.PrintLine("");
-  EXPECT_EQ("translating\r\n\r\n", sink.text());
+  EXPECT_EQ("translating\n\n", sink.text());
 }
 
 TEST_F(StreamConsoleTest, PlacementValuesAreStillChecked) {

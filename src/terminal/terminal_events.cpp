@@ -98,7 +98,8 @@ void TerminalEvents::Wake() noexcept {
   if (wake_[1] >= 0) {
     const char byte = 0;
     // A full pipe already wakes the reader.
-    static_cast<void>(write(wake_[1], &byte, 1));
+    const ssize_t ignored = write(wake_[1], &byte, 1);
+    static_cast<void>(ignored);
   }
 }
 

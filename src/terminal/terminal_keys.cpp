@@ -12,7 +12,6 @@ namespace zembrax {
 namespace {
 
 constexpr std::size_t kReadSize = 256;
-constexpr std::size_t kStreamReadSize = 4096;
 
 }  // namespace
 
@@ -75,32 +74,6 @@ void TerminalKeys::WaitForKey() {
   // poll() passes over a negative descriptor.
   std::array<struct pollfd, 2> ready{{{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
   poll(ready.data(), ready.size(), timeout_ms);
-}
-
-std::string StreamKeys::PollKey() {
-  while (next_ == buffer_.size()) {
-    buffer_.resize(kStreamReadSize);
-    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0 && errno == EAGAIN) {
-      // Left non-blocking by whoever started us: wait for the next byte.
-      struct pollfd ready {
-        fd_, POLLIN, 0
-      };
-      poll(&ready, 1, -1);
-      continue;
-    }
-    if (count <= 0) {
-      buffer_.clear();
-      next_ = 0;
-      throw EndOfInput{};
-    }
-    buffer_.resize(static_cast<std::size_t>(count));
-    next_ = 0;
-  }
-  return std::string(1, buffer_[next_++]);
 }
 
 }  // namespace zembrax

@@ -37,21 +37,4 @@ class TerminalKeys : public KeySource {
   std::chrono::steady_clock::time_point last_byte_{};
 };
 
-// Keys from a redirected standard input: every byte one character.
-class StreamKeys : public KeySource {
- public:
-  explicit StreamKeys(int fd) : fd_(fd) {}
-
-  // Waits for the next byte, also when fd is non-blocking; throws EndOfInput
-  // at the end of the input.
-  std::string PollKey() override;
-  // Never needed: PollKey waits itself.
-  void WaitForKey() override {}
-
- private:
-  int fd_;
-  std::string buffer_;
-  std::size_t next_ = 0;
-};
-
 }  // namespace zembrax

@@ -1,5 +1,6 @@
 // Whole runs of the built program with its output redirected: the entire
 // output, byte for byte, and every file left on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -32,11 +33,11 @@ using testing::TempDir;
 using testing::WithBackslashes;
 
 const std::string kHelp =
-    "syntax: ZEMBRAX [.COM file] [.BAS file]\r\n"
-    "info:   This converter translates .COM files into basic formated data lines.\r\n"
-    "        You can append this lines on exsiting Quick Basic files or put it in\r\n"
-    "        a new file.\r\n"
-    "        For more help look command CALL ABSOLUTE in the QBasic Help.\r\n";
+    "syntax: ZEMBRAX [.COM file] [.BAS file]\n"
+    "info:   This converter translates .COM files into basic formated data lines.\n"
+    "        You can append this lines on exsiting Quick Basic files or put it in\n"
+    "        a new file.\n"
+    "        For more help look command CALL ABSOLUTE in the QBasic Help.\n";
 
 // Bytes 0, 1, 2, ... cut to 8 bits: every value is visible in the output.
 std::string Counting(std::size_t length) {
@@ -87,17 +88,11 @@ const RunCase kRunCases[] = {
      0,
      [](auto&) { return kHelp; },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
-    {"help for --help",
-     WriteProg,
-     {"--help"},
-     0,
-     [](auto&) { return kHelp; },
-     [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"--help with more words is a name",
      WriteProg,
      {"--help", "out"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"-h is a name",
      [](auto& dir) { dir.Write("-H.COM", kProg25); },
@@ -109,7 +104,7 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"--HELP.COM"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"one name: the default output",
      WriteProg,
@@ -170,13 +165,13 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"prog", ""},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"the output names the input",
      WriteProg,
      {"prog", "prog.com"},
      1,
-     [](auto&) { return ProgressLines("PROG.COM") + "error in .BAS file !\r\necode: 55 \r\n"; },
+     [](auto&) { return ProgressLines("PROG.COM") + "error in .BAS file !\necode: 55 \n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.COM", dir.Listing());
        EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
@@ -188,7 +183,7 @@ const RunCase kRunCases[] = {
      },
      {"p*.com", "out.bas"},
      1,
-     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\necode: 64 \n"; },
      [](const TempDir& dir) {
        EXPECT_EQ("OTHER.EXE OUT.BAS PROG.COM", dir.Listing());
        EXPECT_EQ("", dir.Read("OUT.BAS"));
@@ -197,13 +192,13 @@ const RunCase kRunCases[] = {
      WriteProg,
      {"p*.com"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"an output in a missing directory",
      WriteProg,
      {"prog", "nodir\\out.bas"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a read-only output",
      [](auto& dir) {
@@ -213,20 +208,20 @@ const RunCase kRunCases[] = {
      },
      {"prog"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("10 REM kept\r\n", dir.Read("PROG.BAS")); },
      {.drop_root = true, .file_size_limit = std::nullopt}},
     {"a name of nine characters leaves the base name empty",
      [](auto& dir) { dir.Write("PROGRAM1.COM", kProg25); },
      {"program12"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROGRAM1.COM", dir.Listing()); }},
     {"a name matching nothing",
      WriteProg,
      {"nothing"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching two files",
      [](auto& dir) {
@@ -235,7 +230,7 @@ const RunCase kRunCases[] = {
      },
      {"p*.com", "out.bas"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PA.COM PB.COM", dir.Listing()); }},
     {"case twins of the input, none spelt exactly",
      [](auto& dir) {
@@ -324,7 +319,7 @@ const RunCase kRunCases[] = {
      [](auto& dir) { dir.MakeDir("PROG.COM"); },
      {"prog"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM", dir.Listing()); }},
     {"a wildcard matching a file and a directory",
      [](auto& dir) {
@@ -333,13 +328,13 @@ const RunCase kRunCases[] = {
      },
      {"p*.com", "out.bas"},
      1,
-     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\r\necode: 64 \r\n"; },
+     [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\necode: 64 \n"; },
      [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
     {"the disk fills up during the transfer",
      [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); },
      {"big"},
      1,
-     [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\r\necode: 61 \r\n"; },
+     [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\necode: 61 \n"; },
      [](const TempDir& dir) {
        // Two whole buffers went out; the third did not fit and is lost.
        EXPECT_EQ(DataLinesOf(Counting(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
@@ -351,7 +346,7 @@ const RunCase kRunCases[] = {
      {"small"},
      1,
      [](auto&) {
-       return ProgressLines("SMALL.BAS") + "error by closing .BAS file !\r\necode: 61 \r\n";
+       return ProgressLines("SMALL.BAS") + "error by closing .BAS file !\necode: 61 \n";
      },
      [](const TempDir& dir) {
        // 530 bytes of DATA lines: the full buffer fits, the last 18 bytes do not.
@@ -362,15 +357,64 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      0,
-     [](auto&) { return ".COM file:p\r\n.BAS file[P.BAS]:\r\n" + ConvertedProg("P.BAS"); },
+     [](auto&) { return ".COM file:p\n.BAS file[P.BAS]:\n" + ConvertedProg("P.BAS"); },
      [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("P.BAS")); },
      {},
      "p\r\r"},
+    // Redirected input ends a line as Linux text does: LF is Enter, CR LF one Enter.
+    {"names given at the prompts, each ended by LF",
+     WriteP,
+     {},
+     0,
+     [](auto&) { return ".COM file:p\n.BAS file[P.BAS]:out\n" + ConvertedProg("out"); },
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("OUT")); },
+     {},
+     "p\nout\n"},
+    {"names given at the prompts, each ended by CR LF",
+     WriteP,
+     {},
+     0,
+     [](auto&) { return ".COM file:p\n.BAS file[P.BAS]:out\n" + ConvertedProg("out"); },
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("OUT")); },
+     {},
+     "p\r\nout\r\n"},
+    {"an LF alone at the second prompt takes the default",
+     WriteP,
+     {},
+     0,
+     [](auto&) { return ".COM file:p\n.BAS file[P.BAS]:\n" + ConvertedProg("P.BAS"); },
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("P.BAS")); },
+     {},
+     "p\n\n"},
+    {"a CR LF alone at the second prompt takes the default",
+     WriteP,
+     {},
+     0,
+     [](auto&) { return ".COM file:p\n.BAS file[P.BAS]:\n" + ConvertedProg("P.BAS"); },
+     [](const TempDir& dir) { EXPECT_EQ(DataLinesOf(kProg25), dir.Read("P.BAS")); },
+     {},
+     "p\r\n\r\n"},
+    {"an LF alone at the first prompt is an empty answer",
+     WriteP,
+     {},
+     1,
+     [](auto&) { return std::string(".COM file:\nno .COM file !\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
+     {},
+     "\np\n"},
+    {"a CR LF alone at the first prompt is an empty answer",
+     WriteP,
+     {},
+     1,
+     [](auto&) { return std::string(".COM file:\nno .COM file !\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
+     {},
+     "\r\np\n"},
     {"an empty answer at the first prompt",
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:\r\nno .COM file !\r\n"); },
+     [](auto&) { return std::string(".COM file:\nno .COM file !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "\r"},
@@ -378,7 +422,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:x\r\n.COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM file:x\n.COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "x\r"},
@@ -392,7 +436,7 @@ const RunCase kRunCases[] = {
      WriteP,
      {},
      1,
-     [](auto&) { return std::string(".COM file:p\r\n.BAS file[P.BAS]:"); },
+     [](auto&) { return std::string(".COM file:p\n.BAS file[P.BAS]:"); },
      [](const TempDir& dir) { EXPECT_EQ("P.COM", dir.Listing()); },
      {},
      "p\r"},
@@ -424,6 +468,35 @@ TEST(RunE2eOutput, VersionIsOnePlainLineAndOpensNothing) {
   EXPECT_EQ(0, result.exit_code);
   EXPECT_EQ("zembrax 2.1\n", result.output);
   EXPECT_EQ("PROG.COM", dir.Listing());
+}
+
+TEST(RunE2eOutput, HelpIsPlainLinesWithNoScreenAndOpensNothing) {
+  TempDir dir;
+  WriteProg(dir);
+  const auto result = RunProgram(ZEMBRAX_BINARY, {"--help"}, dir.path(), "prog\r\r");
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(kHelp + "zembrax --version prints the version; man zembrax shows the manual.\n",
+            result.output)
+      << "no banner, no CR, no escape sequence";
+  EXPECT_EQ("PROG.COM", dir.Listing());
+}
+
+TEST(RunE2eOutput, APlainAnswerThatCannotBeWrittenExitsWithOne) {
+  if (access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "this machine has no /dev/full to fail the write";
+  }
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    const int exit_code = testing::RunInChild([argument] {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
+        return 125;
+      }
+      execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, argument, nullptr);
+      return 126;
+    });
+    EXPECT_EQ(1, exit_code);
+  }
 }
 
 TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {

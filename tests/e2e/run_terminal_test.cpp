@@ -90,5 +90,33 @@ TEST(RunOnTerminal, TooFewColumnsAsksForTheScreenAndCreatesNothing) {
   EXPECT_EQ("PROG.COM", dir.Listing());
 }
 
+// --help is plain text, not a screen: it needs no 80 columns and leaves the
+// terminal's modes alone.
+TEST(RunOnTerminal, HelpIsPlainLinesOnANarrowTerminal) {
+  TempDir dir;
+  TmuxSession tmux(79, 25, dir.path(), Command(3, "--help"));
+  ASSERT_EQ(0, tmux.WaitForExit());
+  const ScreenLines screen = tmux.Screen();
+  ScreenLines shown = screen;
+  shown.resize(10);
+  EXPECT_EQ(
+      (ScreenLines{"1", "2", "3", "syntax: ZEMBRAX [.COM file] [.BAS file]",
+                   "info:   This converter translates .COM files into basic formated data lines.",
+                   "        You can append this lines on exsiting Quick Basic files or put it in",
+                   "        a new file.",
+                   "        For more help look command CALL ABSOLUTE in the QBasic Help.",
+                   "zembrax --version prints the version; man zembrax shows the manual.", ""}),
+      shown)
+      << Show(screen);
+  const testing::PaneState state = tmux.State();
+  EXPECT_EQ(0, state.cursor_x);
+  EXPECT_EQ(9, state.cursor_y) << "the cursor is on the row below the text";
+  EXPECT_TRUE(state.cursor_visible);
+  EXPECT_TRUE(state.autowrap);
+  EXPECT_EQ(0, state.scroll_upper);
+  EXPECT_EQ(24, state.scroll_lower);
+  EXPECT_EQ("", dir.Listing());
+}
+
 }  // namespace
 }  // namespace zembrax

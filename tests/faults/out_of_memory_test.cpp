@@ -34,7 +34,7 @@ TEST(OutOfMemory, BeforeTheTrapsIsReportedAsTheInitialTrapDoes) {
   const auto run = RunZembrax(arguments, dir.path(), {.address_space_limit = 10'000'000});
 
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, "not enough memory !\r\n");
+  EXPECT_EQ(run.output, "not enough memory !\n");
   EXPECT_EQ(dir.Listing(), "");
 }
 

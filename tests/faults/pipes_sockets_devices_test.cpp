@@ -43,7 +43,7 @@ void MakeSocket(const testing::TempDir& dir, const std::string& name) {
 
 TEST(PipesSocketsDevices, FifosAndSocketsAreRefusedDevicesServe) {
   const std::string input = RandomBytes(100, 14);
-  const std::string refused_output = BannerLines() + "incorrect .BAS file !\r\n";
+  const std::string refused_output = BannerLines() + "incorrect .BAS file !\n";
   struct Case {
     const char* what;
     std::function<void(const testing::TempDir&)> make;  // besides P.COM
@@ -84,13 +84,13 @@ TEST(PipesSocketsDevices, FifosAndSocketsAreRefusedDevicesServe) {
        1,
        "P.COM S.BAS"},
       {"input the null device",
-       [](auto& dir) { symlink("/dev/null", (dir / "N.COM").c_str()); },
+       [](auto& dir) { EXPECT_EQ(0, symlink("/dev/null", (dir / "N.COM").c_str())); },
        {"n", "x.bas"},
        Converting("X.BAS") + ReportLine(0),
        0,
        "N.COM P.COM X.BAS"},
       {"output the null device",
-       [](auto& dir) { symlink("/dev/null", (dir / "N.BAS").c_str()); },
+       [](auto& dir) { EXPECT_EQ(0, symlink("/dev/null", (dir / "N.BAS").c_str())); },
        {"p", "n.bas"},
        Converting("N.BAS") + ReportLine(input.size()),
        0,

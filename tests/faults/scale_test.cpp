@@ -72,7 +72,7 @@ TEST(Scale, TenMebibytesConvertedWhole) {
   RecordProperty("seconds", std::to_string(elapsed.count()));
 
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, Converting("OUT.BAS") + "data transfer correct terminated (10485760).\r\n");
+  EXPECT_EQ(run.output, Converting("OUT.BAS") + "data transfer correct terminated (10485760).\n");
   const std::string lines = dir.Read("OUT.BAS");
   EXPECT_EQ(lines.size(), 5 * kLength + 6 * ((kLength + 19) / 20));
   const std::string read_back = BytesOfDataLines(lines);

@@ -14,7 +14,7 @@ namespace {
 
 TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
   const std::string input = RandomBytes(100, 13);
-  const std::string refused = BannerLines() + "incorrect .BAS file !\r\n";
+  const std::string refused = BannerLines() + "incorrect .BAS file !\n";
   struct Case {
     const char* what;
     std::string command;          // run by the shell, the program as $0

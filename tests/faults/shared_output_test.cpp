@@ -130,7 +130,7 @@ TEST(SharedOutput, LockHeldLongerThanTheRunWaitsFailsThePreCheck) {
   close(holder);
 
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\r\n");
+  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\n");
   EXPECT_EQ(dir.Read("OUT.BAS"), existing);
   EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");
 }

@@ -48,12 +48,12 @@ TEST(VanishedWorkingDirectory, NamesFromTheRootStillWork) {
       {"a relative input",
        {"s.com", abs + "/x.bas"},
        1,
-       BannerLines() + ".COM File not found !\r\n",
+       BannerLines() + ".COM File not found !\n",
        "S.COM"},
       {"a relative output",
        {abs + "/s.com", "x.bas"},
        1,
-       BannerLines() + "incorrect .BAS file !\r\n",
+       BannerLines() + "incorrect .BAS file !\n",
        "S.COM"},
   };
   for (const auto& c : cases) {

@@ -207,7 +207,7 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
 
   pane.Type("fg");
   std::string report = ReportLine(kLargeInputSize);
-  report.erase(report.find("\r\n"));  // the line as a screen row
+  report.erase(report.find('\n'));  // the line as a screen row
   EXPECT_TRUE(pane.tmux().WaitFor(
       [&](const ScreenLines& lines) {
         return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], "translating in file OUT.BAS...",

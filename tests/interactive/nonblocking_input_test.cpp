@@ -118,10 +118,10 @@ TEST(NonBlockingInput, KeysThatComeLaterAnswerBothPrompts) {
   NonBlockingInputRun run(dir);
 
   // A prompt's row is written once it is answered: wait for the lines before it.
-  ASSERT_TRUE(run.ReadUntil("alive.\r\n\r\n")) << run.output();
+  ASSERT_TRUE(run.ReadUntil("alive.\n\n")) << run.output();
   run.WaitUntilIdle();
   run.Type("prog\r");
-  ASSERT_TRUE(run.ReadUntil(".COM file:prog\r\n")) << run.output();
+  ASSERT_TRUE(run.ReadUntil(".COM file:prog\n")) << run.output();
   run.WaitUntilIdle();
   run.Type("\r");
 

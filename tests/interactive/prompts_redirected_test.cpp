@@ -31,7 +31,8 @@ TEST(RedirectedPrompts, EndOfInputAtAPromptEndsTheRunQuietly) {
   const std::vector<Case> cases = {
       {"nothing at all", "", false},
       {"a name without Enter", "prog", false},
-      {"line feeds are not Enter", "prog\n\n", false},
+      {"a line feed ends the first answer", "prog\n", true},
+      {"CR LF ends the first answer once", "prog\r\n", true},
       {"at the second prompt", "prog\r", true},
       {"a default being typed", "prog\rout", true},
   };

@@ -154,6 +154,21 @@ TEST(TerminalPrompts, AnswerAtTheSecondPromptIsUsedAsTyped) {
   EXPECT_EQ("10 REM\r\n" + ExampleDataLines(), dir.Read("Out.Bas"));
 }
 
+TEST(TerminalPrompts, CtrlJIsEnterAtBothPrompts) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const Prompts run(dir);
+  run.ExpectRow(kFirstPromptRow, ".COM file:");
+  run.Text("prog");
+  run.Keys({"C-j"});
+  run.ExpectRow(kSecondPromptRow, ".BAS file[PROG.BAS]:");
+  run.Keys({"C-j"});  // an empty answer: the default
+
+  run.ScreenWith("data transfer correct terminated (32).");
+  EXPECT_EQ(0, run.Exit());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
 TEST(TerminalPrompts, FirstAnswerThatFindsNoProgramEndsTheRun) {
   struct Case {
     const char* answer;

@@ -8,7 +8,7 @@ namespace zembrax::testing {
 
 std::string BannerLines() {
   const std::vector<std::string> rows = BannerRows();
-  return rows[0] + "\r\n" + rows[1] + "\r\n\r\n";
+  return rows[0] + "\n" + rows[1] + "\n\n";
 }
 
 std::vector<std::string> BannerRows() {
@@ -17,15 +17,15 @@ std::vector<std::string> BannerRows() {
 }
 
 std::string ProgressLines(const std::string& output_name) {
-  return "translating in file " + output_name + "...\r\n\r\n";
+  return "translating in file " + output_name + "...\n\n";
 }
 
 std::string ReportLine(std::size_t length) {
-  return "data transfer correct terminated (" + std::to_string(length) + ").\r\n";
+  return "data transfer correct terminated (" + std::to_string(length) + ").\n";
 }
 
 std::string StagedFailureLines(const std::string& first_line, int error_number) {
-  return first_line + "\r\necode: " + std::to_string(error_number) + " \r\n";
+  return first_line + "\necode: " + std::to_string(error_number) + " \n";
 }
 
 std::string WithBackslashes(std::string path) {

@@ -10,7 +10,7 @@
 namespace zembrax::testing {
 namespace {
 
-TEST(StreamSide, OutputIsThePrintedBytesWithCrLf) {
+TEST(StreamSide, OutputIsThePrintedBytesWithLf) {
   TempDir dir;
   const ProgramResult result = RunProgram(
       CONSOLE_PROBE,
@@ -19,8 +19,8 @@ TEST(StreamSide, OutputIsThePrintedBytesWithCrLf) {
        "text=" + std::string(75, 'a'), "text=0123456789"},
       dir.path());
   EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ("banner\r\n\r\necode: 53 \r\n\xb0\x01x\r\n" + std::string(80, 'w') + "\r\n" +
-                std::string(20, 'w') + "\r\n" + std::string(75, 'a') + "\r\n0123456789",
+  EXPECT_EQ("banner\n\necode: 53 \n\xb0\x01x\n" + std::string(80, 'w') + "\n" +
+                std::string(20, 'w') + "\n" + std::string(75, 'a') + "\n0123456789",
             result.output);
   EXPECT_EQ(std::string::npos, result.output.find('\x1b'));
 }
@@ -30,7 +30,7 @@ TEST(StreamSide, RedirectedInputGivesOneCharacterPerByteThenEndsTheRun) {
   const ProgramResult result = RunProgram(CONSOLE_PROBE, {dir / "dump", "keys", "line=not reached"},
                                           dir.path(), "a\r\x1b[A\x7f\n");
   EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ("97\r\n13\r\n27\r\n91\r\n65\r\n127\r\n10\r\n", result.output);
+  EXPECT_EQ("97\n13\n27\n91\n65\n127\n13\n", result.output);
 }
 
 }  // namespace

@@ -76,35 +76,34 @@ TEST(StreamTranscript, PromptsAnsweredWithEditingKeys) {
   };
   const std::vector<Case> cases = {
       {"typing", Typed("prog\r\r"), 1,
-       ".COM file:prog\r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
       // The blank that took the erased character's place was printed.
       {"Backspace", Join({Typed("progx"), {kBackspace}, Typed("\r\r")}), 1,
-       ".COM file:prog \r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+       ".COM file:prog \n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
       // Esc blanks the whole field of 65 characters.
       {"Esc", Join({Typed("junk"), {kEsc}, Typed("prog\r\r")}), 1,
-       ".COM file:prog" + std::string(61, ' ') + "\r\n.BAS file[PROG.BAS]:\r\n" +
+       ".COM file:prog" + std::string(61, ' ') + "\n.BAS file[PROG.BAS]:\n" +
            Converted("PROG.BAS")},
       {"Left, then a character inserted",
        Join({Typed("pog"), {kLeftKey, kLeftKey}, Typed("r\r\r")}), 1,
-       ".COM file:prog\r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
       {"an answer edited at the second prompt",
        Join({Typed("prog\routx"), {kBackspace, kLeftKey}, Typed("_\r")}), 1,
-       ".COM file:prog\r\n.BAS file[PROG.BAS]:ou_t\r\n" + Converted("ou_t")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:ou_t\n" + Converted("ou_t")},
       // Both prompts land on row 25 and are moved up a row by a line end.
       {"the prompts on the bottom row", Typed("prog\r\r"), 22,
-       ".COM file:prog\r\n.BAS file[PROG.BAS]:\r\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
       {"the input ends at the first prompt", {}, 1, ".COM file:"},
       {"the input ends in the first answer", Join({Typed("prx"), {kBackspace}}), 1,
        ".COM file:pr "},
       {"the input ends in the second answer", Typed("prog\rou"), 1,
-       ".COM file:prog\r\n.BAS file[PROG.BAS]:ou"},
+       ".COM file:prog\n.BAS file[PROG.BAS]:ou"},
       {"the input ends in an answer on the bottom row", Typed("pr"), 22, ".COM file:pr"},
       {"a failure message after the first prompt", Typed("nothing\r"), 1,
-       ".COM file:nothing\r\n.COM File not found !\r\n"},
-      {"a failure message after an empty answer", Typed("\r"), 1,
-       ".COM file:\r\nno .COM file !\r\n"},
+       ".COM file:nothing\n.COM File not found !\n"},
+      {"a failure message after an empty answer", Typed("\r"), 1, ".COM file:\nno .COM file !\n"},
       {"a failure message after the second prompt", Typed("progcom12\r\r"), 1,
-       ".COM file:progcom12\r\n.BAS file[.BAS]:\r\nincorrect .BAS file !\r\n"},
+       ".COM file:progcom12\n.BAS file[.BAS]:\nincorrect .BAS file !\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
