@@ -40,7 +40,7 @@ TEST(PosixHostDirectories, ListsEntriesWithACp437FormInByteOrder) {
   dir.Write("\u65E5.COM", "");   // no CP437 form
   dir.Write("\x82.COM", "");     // a lone byte: no UTF-8
   dir.MakeDir("sub");
-  symlink("NOWHERE", (dir / "gone").c_str());
+  std::filesystem::create_symlink("NOWHERE", dir / "gone");
   struct Case {
     HostEncoding encoding;
     std::string listed;
@@ -65,7 +65,7 @@ TEST(PosixHostDirectories, ListsEntriesWithACp437FormInByteOrder) {
 
 TEST(PosixHostDirectories, ALinkThatLeadsNowhereExistsButHasNoAttribute) {
   TempDir dir;
-  symlink("NOWHERE", (dir / "GONE").c_str());
+  std::filesystem::create_symlink("NOWHERE", dir / "GONE");
   PosixHostDirectories directories(HostEncoding::kBytes);
   EXPECT_TRUE(directories.Exists(dir / "GONE"));
   EXPECT_EQ(std::nullopt, directories.AttributeOf(dir / "GONE"));

@@ -240,7 +240,7 @@ const RunCase kRunCases[] = {
      },
      {"prog", "o.bas"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("Prog.com pRog.com proG.COM", dir.Listing()); }},
     {"the input's exact spelling beside a case twin",
      [](auto& dir) {
@@ -249,16 +249,16 @@ const RunCase kRunCases[] = {
      },
      {"prog", "o.bas"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM prog.com", dir.Listing()); }},
     {"an input beside a case twin that links to a device",
      [](auto& dir) {
        dir.Write("prog.com", kProg25);
-       symlink("/dev/zero", (dir / "Prog.com").c_str());
+       std::filesystem::create_symlink("/dev/zero", dir / "Prog.com");
      },
      {"prog", "o.bas"},
      1,
-     [](auto&) { return std::string(".COM File not found !\r\n"); },
+     [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("Prog.com prog.com", dir.Listing()); }},
     {"case twins of the output, none spelt exactly",
      [](auto& dir) {
@@ -268,7 +268,7 @@ const RunCase kRunCases[] = {
      },
      {"prog", "out.bas"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) {
        EXPECT_EQ("Out.bas PROG.COM out.bas", dir.Listing());
        EXPECT_EQ("10 REM a\r\n", dir.Read("out.bas"));
@@ -278,11 +278,11 @@ const RunCase kRunCases[] = {
      [](auto& dir) {
        WriteProg(dir);
        dir.Write("prog.bas", "10 REM a\r\n");
-       symlink("/dev/zero", (dir / "Prog.bas").c_str());
+       std::filesystem::create_symlink("/dev/zero", dir / "Prog.bas");
      },
      {"prog"},
      1,
-     [](auto&) { return std::string("incorrect .BAS file !\r\n"); },
+     [](auto&) { return std::string("incorrect .BAS file !\n"); },
      [](const TempDir& dir) {
        EXPECT_EQ("PROG.COM Prog.bas prog.bas", dir.Listing());
        EXPECT_EQ("10 REM a\r\n", dir.Read("prog.bas"));

@@ -170,7 +170,7 @@ TEST(PipesSocketsDevices, ABlockDeviceIsRefusedAsTheOutput) {
   }
 
   EXPECT_EQ(run->exit_code, 1);
-  EXPECT_EQ(run->output, BannerLines() + "incorrect .BAS file !\r\n");
+  EXPECT_EQ(run->output, BannerLines() + "incorrect .BAS file !\n");
   EXPECT_TRUE(dir.Read("DISK.IMG") == image);
 }
 

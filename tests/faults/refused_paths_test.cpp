@@ -71,7 +71,7 @@ TEST(RefusedPaths, EndInTheirStepsMessage) {
 TEST(RefusedPaths, OutputMarkedReadOnly) {
   const std::string input = RandomBytes(30, 7);
   const std::string existing = "10 END\r\n";
-  const std::string refused = BannerLines() + "incorrect .BAS file !\r\n";
+  const std::string refused = BannerLines() + "incorrect .BAS file !\n";
   const bool root = geteuid() == 0;
   struct Case {
     const char* what;

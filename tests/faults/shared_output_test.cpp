@@ -212,7 +212,7 @@ TEST(SharedOutput, AnInheritedDescriptorWithoutTheLockIsNoLockOfTheRuns) {
   close(holder);
 
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\r\n");
+  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\n");
   EXPECT_EQ(dir.Read("OUT.BAS"), existing);
 }
 
