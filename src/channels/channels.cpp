@@ -186,7 +186,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   if (!locked.ok()) {
     fail(NumberOf(locked.condition));
   }
-  // Output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
+  // Kept: output starts at the first Ctrl-Z among the last 128 bytes, else at the end.
   const HostAnswer size = host_.SizeOf(handle);
   if (!size.ok()) {
     fail(NumberOf(size.condition));

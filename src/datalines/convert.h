@@ -14,6 +14,7 @@ inline constexpr int kOutputChannel = 2;
 
 // Appends every byte of channel 1 to channel 2 as DATA lines; item_counter
 // (0 on entry) counts the items already on the current line.
+// Kept: the item counter is 16 bits wide, the width the tool has always given its counters.
 void CONVERT(Channels& channels, std::int16_t& item_counter);
 
 }  // namespace zembrax

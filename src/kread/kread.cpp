@@ -21,8 +21,8 @@ void ShowCursorAt(Console& console, int row, int column) {
 }
 
 // The refusal message for a prompt and field that do not fit on a line, or
-// nothing when they do. The first check ignores the prompt's start column:
-// both callers print their prompt at column 1.
+// nothing when they do; "to long" is the tool's own spelling.
+// Kept: the first check ignores the start column; both callers start at column 1.
 std::optional<std::string> Refusal(const std::string& prompt, int max_length) {
   const auto prompt_length = static_cast<long long>(prompt.size());
   if (kLineWidth - prompt_length < max_length) {

@@ -10,6 +10,7 @@ void PrintBanner(Console& console) {
   console.PrintLine("");
 }
 
+// Kept letter for letter, "formated", "exsiting" and "this lines" included.
 void PrintHelp(Console& console) {
   console.PrintLine("syntax: ZEMBRAX [.COM file] [.BAS file]");
   console.PrintLine("info:   This converter translates .COM files into basic formated data lines.");

@@ -19,6 +19,7 @@ const char* StageLine(Stage failed) {
     case stage::kCloseInput:
       return "error by closing .COM file !";
     default:
+      // Kept: spelt so, for a failure before the first stage.
       return "unfed error";
   }
 }
