@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <string>
 
+#include "console/control_keys.h"
 #include "console/scan_codes.h"
 
 namespace zembrax {
 namespace {
 
-constexpr char kBackspace = 8;
-constexpr char kEsc = 27;
 constexpr char kFirstPrintable = 32;
 
 bool IsPrintable(const std::string& key) {
