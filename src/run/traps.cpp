@@ -51,6 +51,7 @@ void FailureTraps::Report(int error_number, Stage stage, Console& console) {
   }
 }
 
+// Kept: any 5 or 7 gets its message, whatever step raised it.
 void ReportAsInitialTrap(int error_number, Console& console) {
   if (error_number == kIllegalFunctionCall) {
     console.PrintLine("vga card required !");
