@@ -14,79 +14,37 @@
 #include "check.h"
 #include "console/console.h"
 #include "lookup/chkcom.h"
-#include "lookup/data_segment.h"
-#include "lookup/dos_find_calls.h"
 #include "lookup/fsearch.h"
 #include "lookup/software_interrupt.h"
+#include "support/scripted_dos.h"
 #include "support/scripted_keys.h"
 
 namespace {
 
-// DOS's find services over a fixed list of entries, given by their
-// attribute bytes, checking how it is called.
-class ScriptedDos : public zembrax::SoftwareInterrupt {
- public:
-  ScriptedDos(std::vector<std::uint8_t> attributes, bool path_missing)
-      : segment_(0x1234), attributes_(std::move(attributes)), path_missing_(path_missing) {}
+using zembrax::testing::ScriptedDos;
 
-  zembrax::DataSegment& data_segment() override { return segment_; }
-
-  void Interrupt(std::int16_t& number, zembrax::RegisterBlock& in,
-                 zembrax::RegisterBlock& out) override {
-    CHECK(number == zembrax::kDosInterrupt);
-    zembrax::RegisterBlock registers = in;
-    switch (in.ax) {
-      case 0x1A00:
-        CHECK(in.ds == segment_.number());
-        CHECK(segment_.Read(in.dx, 127) == std::string(126, ' ') + '\0');
-        transfer_area_ = in.dx;
-        area_set_ = true;
-        break;
-      case 0x4E00:
-        CHECK(area_set_ && !searched_);
-        CHECK(in.cx == 0x00FF && in.ds == segment_.number());
-        searched_ = true;
-        name_seen = segment_.ReadTerminated(in.dx);
-        next_ = 0;
-        registers.ax = path_missing_ ? zembrax::dos::kPathNotFound : Deliver();
-        break;
-      case 0x4F00:
-        CHECK(searched_);
-        // Once more than 100 are counted nobody asks for further entries.
-        CHECK(counted_ <= 100);
-        registers.ax = path_missing_ ? zembrax::dos::kNoMoreFiles : Deliver();
-        break;
-      default:
-        CHECK(false);
-    }
-    out = registers;
+// The calls must be made as the find services expect: set the transfer
+// area, find first, then finds next, and none once more than 100 are counted.
+void CheckCalls(ScriptedDos& dos, const std::vector<std::uint8_t>& attributes) {
+  const auto& calls = dos.calls();
+  CHECK(calls.size() >= 2);
+  const std::uint16_t ds = dos.data_segment().number();
+  for (const auto& call : calls) {
+    CHECK(call.number == zembrax::kDosInterrupt);
   }
-
-  std::string name_seen;
-  bool searched_ = false;
-
- private:
-  std::uint16_t Deliver() {
-    if (next_ == attributes_.size()) {
-      return zembrax::dos::kNoMoreFiles;
+  CHECK(calls[0].in.ax == 0x1A00 && calls[0].in.ds == ds);
+  CHECK(dos.area_when_set() == std::string(126, ' ') + '\0');
+  CHECK(calls[1].in.ax == 0x4E00 && calls[1].in.cx == 0x00FF && calls[1].in.ds == ds);
+  int counted = 0;
+  for (std::size_t i = 2; i < calls.size(); ++i) {
+    CHECK(calls[i].in.ax == 0x4F00);
+    // The entries up to i - 2 were delivered before this find next.
+    if (i - 2 < attributes.size() && attributes[i - 2] != 0x10) {
+      ++counted;
     }
-    const std::uint8_t attribute = attributes_[next_++];
-    if (attribute != 0x10) {
-      ++counted_;
-    }
-    segment_.Write(static_cast<std::uint16_t>(transfer_area_ + 21),
-                   std::string(1, static_cast<char>(attribute)));
-    return 0;
+    CHECK(counted <= 100);
   }
-
-  zembrax::DataSegment segment_;
-  std::vector<std::uint8_t> attributes_;
-  bool path_missing_;
-  std::uint16_t transfer_area_ = 0;
-  bool area_set_ = false;
-  std::size_t next_ = 0;
-  int counted_ = 0;
-};
+}
 
 // The rules, written out on their own.
 struct Expected {
@@ -137,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Expected expected = Model(typed);
 
-  ScriptedDos dos(attributes, path_missing);
+  ScriptedDos dos(path_missing ? std::vector<int>{ScriptedDos::kErrorCode + 3}
+                               : std::vector<int>(attributes.begin(), attributes.end()));
   zembrax::DirectorySearch search(dos);
   zembrax::ScriptedKeys keys{};
   zembrax::Console console(keys);
@@ -147,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string shown = console.model().Row(1);
   if (expected.name.empty()) {
-    CHECK(!found && !dos.searched_);
+    CHECK(!found && dos.calls().empty());
     CHECK(shown.rfind("no .COM file !   ", 0) == 0);
     return 0;
   }
-  CHECK(dos.searched_);
+  CheckCalls(dos, attributes);
   // DOS reads the name up to its first zero byte.
-  CHECK(dos.name_seen == expected.name.substr(0, expected.name.find('\0')));
+  CHECK(dos.calls()[1].at_ds_dx == expected.name.substr(0, expected.name.find('\0')));
   CHECK(base == expected.base);
   CHECK(found == (!path_missing && counted == 1));
   if (found) {

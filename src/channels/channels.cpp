@@ -104,8 +104,8 @@ struct AppendStart {
   std::vector<std::uint8_t> overwritten;
 };
 
-// Output starts at the first Ctrl-Z among the last 128 bytes, else at the
-// end; the handle is left where the output goes.
+// Kept: output starts at the first Ctrl-Z among the last 128 bytes, else at
+// the end, as DOS editors expect. The handle is left where the output goes.
 AppendStart StartOutput(FileHost& host, int handle) {
   const HostAnswer size = host.SizeOf(handle);
   if (!size.ok()) {

@@ -44,7 +44,7 @@ bool IsDotStep(std::string_view piece) {
   return true;
 }
 
-// One component made 8.3: a ninth character before any dot starts the
+// Kept: one component made 8.3: a ninth character before any dot starts the
 // extension, extension characters past the third are dropped as DOS drops
 // them, and a trailing dot is an empty extension.
 std::string ShapeComponent(std::string_view piece) {

@@ -7,6 +7,7 @@
 namespace zembrax {
 namespace {
 
+// Kept: a blank in the sign's place and one blank after the digits.
 std::string NumberText(std::int16_t number) {
   const int value = number;
   std::string text(1, value < 0 ? '-' : ' ');

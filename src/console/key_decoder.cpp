@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/control_keys.h"
 #include "console/scan_codes.h"
 #include "text/cp437.h"
 #include "text/utf8_decoder.h"
@@ -11,9 +12,7 @@
 namespace zembrax {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBel = 7;
-constexpr std::uint8_t kBackspace = 8;
 constexpr std::size_t kLongestSequence = 32;
 
 // The numbers of a sequence's parameters; an empty one counts as absent (0).

@@ -68,6 +68,7 @@ std::pair<int, bool> ScreenModel::RowAfterLineEnd() const {
   if (row_ == window_bottom_) {
     return {row_, true};
   }
+  // Kept: a line end on row 25 below the window goes to the window's bottom row and scrolls.
   if (row_ == kScreenRows) {
     return {window_bottom_, true};
   }
@@ -104,6 +105,7 @@ void ScreenModel::CheckPlacement(std::optional<int> row, std::optional<int> colu
       Refuse();
     }
   }
+  // Kept: row 25 is always accepted, inside the text window or not.
   if (row && *row != kScreenRows && (*row < window_top_ || *row > window_bottom_)) {
     Refuse();
   }

@@ -23,12 +23,13 @@ std::string ItemOf(std::uint8_t value) {
 void CONVERT(Channels& channels, ConversionChannels numbers, std::int16_t& item_counter) {
   const std::int32_t length = channels.LengthOf(numbers.input);
   for (std::int32_t position = 1; position <= length; ++position) {
-    // Four bytes are read; the value's low 8 bits are the first of them.
+    // Kept: four bytes are read for each byte of the input, and only the first is used.
     std::array<std::uint8_t, 4> value{};
     channels.ReadAt(numbers.input, position, value);
     const std::string item = ItemOf(value[0]);
     const bool last = position == length;
 
+    // Kept: 0, or 20 and more, opens a line; a line closed by its 20th item leaves 20.
     if (item_counter == 0 || item_counter >= kItemsPerLine) {
       if (last) {
         channels.WriteLine(numbers.output, "DATA " + item);

@@ -3,20 +3,19 @@
 #include <cstddef>
 #include <string>
 
+#include "console/control_keys.h"
 #include "console/scan_codes.h"
 
 namespace zembrax {
 namespace {
 
-constexpr char kBackspace = 8;
-constexpr char kEsc = 27;
 constexpr char kFirstPrintable = 32;
 
 bool IsPrintable(const std::string& key) {
   return key.size() == 1 && static_cast<unsigned char>(key[0]) >= kFirstPrintable;
 }
 
-// Typing or Backspace past the end of the text first fills the gap with blanks.
+// Kept: typing or Backspace past the end of the text first fills the gap with blanks.
 void FillGap(LineEdit& edit) {
   const auto offset = static_cast<std::size_t>(edit.offset);
   if (edit.buffer.size() < offset) {
@@ -35,7 +34,7 @@ std::optional<std::string> ApplyKey(const std::string& key, int max_length, Line
     }
     FillGap(edit);
     edit.buffer.insert(static_cast<std::size_t>(edit.offset), 1, key[0]);
-    // Inserting into a full buffer pushes its last character out.
+    // Kept: inserting into a full buffer pushes its last character out.
     if (Length(edit) > max_length) {
       edit.buffer.resize(static_cast<std::size_t>(max_length));
     }
@@ -66,7 +65,7 @@ std::optional<std::string> ApplyKey(const std::string& key, int max_length, Line
     return edit.buffer;
   }
   if (IsScanKey(key, kRight)) {
-    // One column further than typing reaches: up to max_length + 1.
+    // Kept: one column further than typing reaches, up to max_length + 1.
     if (edit.offset > max_length) {
       return std::nullopt;
     }
@@ -84,7 +83,7 @@ std::optional<std::string> ApplyKey(const std::string& key, int max_length, Line
     if (edit.offset >= max_length) {
       return std::nullopt;
     }
-    // The only key that takes blanks away, and only trailing ones.
+    // Kept: the only key that takes blanks away, and only trailing ones.
     const auto last = edit.buffer.find_last_not_of(' ');
     edit.buffer.resize(last == std::string::npos ? 0 : last + 1);
     edit.offset = Length(edit);

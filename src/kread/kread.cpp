@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/control_keys.h"
 #include "kread/edit_rules.h"
 
 namespace zembrax {
@@ -14,15 +15,14 @@ constexpr int kShown = 1;
 constexpr int kHidden = 0;
 constexpr int kCursorTop = 11;
 constexpr int kCursorBottom = 12;
-const std::string kEnter = "\r";
 
 void ShowCursorAt(Console& console, int row, int column) {
   console.PlaceCursor(row, column, kShown, kCursorTop, kCursorBottom);
 }
 
 // The refusal message for a prompt and field that do not fit on a line, or
-// nothing when they do. The first check ignores the prompt's start column:
-// both callers print their prompt at column 1.
+// nothing when they do; "to long" is the tool's own spelling.
+// Kept: the first check ignores the start column; both callers start at column 1.
 std::optional<std::string> Refusal(const std::string& prompt, int max_length) {
   const auto prompt_length = static_cast<long long>(prompt.size());
   if (kLineWidth - prompt_length < max_length) {
@@ -66,7 +66,7 @@ bool KREAD(const std::string& prompt, std::string& result, std::int16_t max_leng
   }
   ShowCursorAt(console, row, start_column);
 
-  for (std::string key = NextKey(console); key != kEnter; key = NextKey(console)) {
+  for (std::string key = NextKey(console); key != std::string(1, kEnter); key = NextKey(console)) {
     if (const auto redraw = ApplyKey(key, limit, edit)) {
       ShowCursorAt(console, row, start_column);
       console.PrintLine(*redraw);

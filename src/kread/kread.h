@@ -13,6 +13,7 @@ class Console;
 // it; after Enter stores the line, blanks kept, in result and returns true.
 // When the prompt and field cannot fit, prints why and returns false, and the
 // caller ends the run. EndOfInput from the keyboard passes through.
+// Kept: max_length is 16 bits wide, as the caller's 59 less the base name is.
 bool KREAD(const std::string& prompt, std::string& result, std::int16_t max_length,
            Console& console);
 

@@ -10,7 +10,7 @@
 namespace zembrax {
 namespace {
 
-// Names shorter than this may stand as their own base name.
+// Kept: only a name shorter than this, drive and path included, is its own base name.
 constexpr std::size_t kBaseNameLimit = 9;
 
 }  // namespace
@@ -22,6 +22,7 @@ bool CHKCOM(std::string& name, std::string& base_name, Console& console, Directo
     return false;
   }
 
+  // Kept: the first dot anywhere ends the base name, also one in a drive or directory part.
   const std::size_t dot = name.find('.');
   base_name.clear();
   if (dot != std::string::npos) {
@@ -30,16 +31,19 @@ bool CHKCOM(std::string& name, std::string& base_name, Console& console, Directo
   if (base_name.empty() && name.size() < kBaseNameLimit) {
     base_name = name;
   }
+  // Kept: a dot anywhere, even in a directory part, counts as the name's extension.
   if (dot == std::string::npos) {
     name += ".COM";
   }
 
+  // Kept: the match count is 16 bits wide, the width the tool has always given its counters.
   std::int16_t count = 0;
   search.FSEARCH(name, count);
   if (count != 1) {
     console.PrintLine(".COM File not found !");
     return false;
   }
+  // Kept: the name goes back as normalised, wildcards and all, never as the entry found.
   return true;
 }
 

@@ -9,9 +9,10 @@ namespace {
 
 // The transfer area is made of blanks and one zero byte at its end.
 constexpr std::size_t kTransferAreaBlanks = 126;
-// A plain directory has the directory bit alone.
+// Kept: only the directory bit alone is skipped; a directory with any other bit counts.
 constexpr char kPlainDirectory = kDirectoryAttribute;
 
+// Kept: counting stops once past this, so 101 stands for any more.
 constexpr std::int16_t kMostCounted = 100;
 
 }  // namespace
@@ -23,6 +24,7 @@ void DirectorySearch::FSEARCH(std::string& name, std::int16_t& count) {
   std::string fresh_area(kTransferAreaBlanks, ' ');
   fresh_area += '\0';
   const DataSegment::Block transfer_area = memory.Place(fresh_area);
+  // Kept: the zero byte stays on the caller's name; the run flow takes it off before the open.
   name += '\0';
   const DataSegment::Block name_copy = memory.Place(name);
   const auto delivered_attribute = [&] {
@@ -38,6 +40,7 @@ void DirectorySearch::FSEARCH(std::string& name, std::int16_t& count) {
   registers_.ds = memory.number();
   registers_.dx = name_copy.offset();
   CallDos(dos::kFindFirst);
+  // Kept: only these two mean nothing found; any other answer, carry or not, is an entry.
   if (registers_.ax == dos::kPathNotFound || registers_.ax == dos::kNoMoreFiles) {
     count = 0;
     return;

@@ -25,7 +25,7 @@ class DirectorySearch {
   void CallDos(std::uint8_t function);
 
   SoftwareInterrupt& dos_;
-  // The run's one record; a field not set before a call keeps what the
+  // Kept: the run's one record; a field not set before a call keeps what the
   // previous call returned.
   RegisterBlock registers_;
 };

@@ -13,6 +13,7 @@
 #include "support/child.h"
 #include "support/directories_in_dir.h"
 #include "support/memory_directories.h"
+#include "support/scripted_dos.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -22,6 +23,7 @@ using testing::ChildLimits;
 using testing::DirectoriesInDir;
 using testing::MemoryDirectories;
 using testing::RunInChild;
+using testing::ScriptedDos;
 using testing::TempDir;
 
 std::int16_t CountIn(HostDirectories& directories, std::string name) {
@@ -140,51 +142,7 @@ TEST(DirectorySearch, CountsADirectoryWithMoreAttributeBits) {
   EXPECT_EQ(1, count);
 }
 
-// A DOS that delivers a scripted list of answers and records what it was handed.
-class ScriptedDos : public SoftwareInterrupt {
- public:
-  struct Call {
-    std::int16_t number;
-    RegisterBlock in;
-    std::string at_ds_dx;  // the text at ds:dx when the call came
-  };
-
-  // Each answer is an attribute byte of a delivered entry or, above 255, an
-  // error code plus 256; after the last answer every find ends with 18.
-  explicit ScriptedDos(std::vector<int> answers) : answers_(std::move(answers)) {}
-
-  DataSegment& data_segment() override { return segment_; }
-
-  void Interrupt(std::int16_t& number, RegisterBlock& in, RegisterBlock& out) override {
-    calls_.push_back({number, in, segment_.ReadTerminated(in.dx)});
-    RegisterBlock registers = in;
-    registers.bx = 0xB0B0;  // something the search never sets
-    if (in.ax == 0x1A00) {
-      area_ = in.dx;
-      area_when_set_ = segment_.Read(in.dx, 127);
-    } else if (next_ < answers_.size() && answers_[next_] < 256) {
-      segment_.Write(area_ + 21, std::string(1, static_cast<char>(answers_[next_++])));
-      registers.ax = 0;
-    } else {
-      registers.ax =
-          static_cast<std::uint16_t>(next_ < answers_.size() ? answers_[next_++] - 256 : 18);
-    }
-    out = registers;
-  }
-
-  const std::vector<Call>& calls() const { return calls_; }
-  const std::string& area_when_set() const { return area_when_set_; }
-
- private:
-  DataSegment segment_{0x0800};
-  std::vector<int> answers_;
-  std::size_t next_ = 0;
-  std::uint16_t area_ = 0;
-  std::string area_when_set_;
-  std::vector<Call> calls_;
-};
-
-constexpr int kCode = 256;
+constexpr int kCode = ScriptedDos::kErrorCode;
 
 TEST(DirectorySearch, CountsEveryEntryButPlainDirectories) {
   struct Case {
@@ -251,7 +209,7 @@ TEST(DirectorySearch, HandsDosTheTransferAreaAndTheZeroTerminatedName) {
     EXPECT_EQ(0x4F00, calls[i].in.ax);
     EXPECT_EQ(calls[1].in.cx, calls[i].in.cx);
     EXPECT_EQ(calls[1].in.dx, calls[i].in.dx);
-    EXPECT_EQ(0xB0B0, calls[i].in.bx);
+    EXPECT_EQ(ScriptedDos::kUntouched, calls[i].in.bx);
   }
 }
 
@@ -266,7 +224,7 @@ TEST(DirectorySearch, KeepsOneRegisterRecordAndNoMemoryAcrossSearches) {
   }
   // The second search starts from the record the first one left.
   ASSERT_EQ(6u, dos.calls().size());
-  EXPECT_EQ(0xB0B0, dos.calls()[3].in.bx);
+  EXPECT_EQ(ScriptedDos::kUntouched, dos.calls()[3].in.bx);
   EXPECT_EQ(0x00FF, dos.calls()[3].in.cx);
   // Transfer area and name copy were given back.
   DataSegment& memory = dos.data_segment();

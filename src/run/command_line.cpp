@@ -16,6 +16,7 @@ std::string CommandLineText(int argc, const char* const* argv, HostEncoding enco
 }
 
 std::string ReadCommandLine(const std::string& text) {
+  // Kept: only leading blanks go (a tab stays), the text ends at CR or NUL, trailing blanks stay.
   std::string line = text.substr(std::min(text.find_first_not_of(' '), text.size()));
   line = line.substr(0, line.find_first_of(std::string("\r\0", 2)));
   return UpperCase(line);

@@ -63,6 +63,7 @@ class RunFlow {
   void Steps() {
     SCRINIT(console_);
     PrintBanner(console_);
+    // Kept: a "?" anywhere, also inside a name, asks for the help text.
     if (command_line_.find('?') != std::string::npos) {
       PrintHelp(console_);
       finished_ = true;
@@ -77,6 +78,7 @@ class RunFlow {
   }
 
   bool NamesFromPrompts() {
+    // Kept: limits 65, then 59 less the base name, so each prompt and field end at column 75.
     const std::int16_t input_length_limit = 65;
     if (!KREAD(".COM file:", input_name_, input_length_limit, console_)) {
       return false;
@@ -84,12 +86,13 @@ class RunFlow {
     if (!CHKCOM(input_name_, base_name_, console_, search_)) {
       return false;
     }
-    // No lower bound: a long base name leaves KREAD a limit of zero or below.
+    // Kept: no lower bound; a long base name leaves KREAD a limit of zero or below.
     const auto output_length_limit =
         static_cast<std::int16_t>(59 - static_cast<int>(base_name_.size()));
     if (!KREAD(".BAS file[" + base_name_ + ".BAS]:", output_name_, output_length_limit, console_)) {
       return false;
     }
+    // Kept: any other answer stays as typed: not trimmed, not upper-cased, no extension added.
     if (TrimBlanks(output_name_).empty()) {
       output_name_ = base_name_ + ".BAS";
     }
@@ -101,6 +104,7 @@ class RunFlow {
     const auto blank = command_line_.find(' ');
     if (blank != std::string::npos) {
       input_name_ = TrimBlanks(command_line_.substr(0, blank));
+      // Kept: all that follows the first blank is the output name, with no extension added.
       output_name_ = TrimBlanks(command_line_.substr(blank));
       return CHKCOM(input_name_, base_name_, console_, search_);
     }
@@ -126,7 +130,7 @@ class RunFlow {
     item_counter_ = 0;
 
     stage_ = stage::kOpenInput;
-    // The directory search left a zero byte behind the name.
+    // Kept: a name holding a zero byte loses its last character, the byte the search added.
     if (input_name_.find('\0') != std::string::npos) {
       input_name_.pop_back();
     }

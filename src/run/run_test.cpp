@@ -11,6 +11,7 @@
 
 #include "channels/channels.h"
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "support/directories_in_dir.h"
@@ -151,6 +152,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, RunAtPrompts, ::testing::ValuesIn(kPromptCases
                          [](const auto& case_info) {
                            return testing::TestName(case_info.param.situation);
                          });
+
+// The second field's limit, 59 less the base name, has no lower bound: after
+// a base name of sixty letters the field takes no character and Right does
+// not move the cursor, as it would at a limit of 0.
+TEST(RunAtPrompts, ABaseNameOfSixtyLeavesTheSecondFieldALimitBelowZero) {
+  TempDir dir;
+  // The find cuts the typed name to its 8.3 fields, so this file answers it.
+  dir.Write("AAAAAAAA.COM", kProg);
+  const std::string base(60, 'A');
+  std::vector<std::string> typed = Typed(base + ".com\rx");
+  typed.push_back(ScanKey(kRight));
+  ScriptedKeys keys(typed);
+  Console console(keys);
+  HostInDir files(dir.path());
+  Channels channels(files);
+  testing::DirectoriesInDir directories(dir.path());
+  HostDosServices dos(directories);
+  DirectorySearch search(dos);
+  EXPECT_EQ(1, zembrax::Run("", console, channels, search));
+
+  const std::string prompt = ".BAS file[" + base + ".BAS]:";
+  ExpectRowsFromRow4(console, {".COM file:" + base + ".com", prompt, ""});
+  EXPECT_EQ(5, console.model().CursorRow());
+  EXPECT_EQ(static_cast<int>(prompt.size()) + 1, console.model().CursorColumn());
+}
 
 TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
   TempDir dir;

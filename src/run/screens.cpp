@@ -12,6 +12,7 @@ void PrintBanner(Console& console) {
   console.PrintLine("");
 }
 
+// Kept letter for letter, "formated", "exsiting" and "this lines" included.
 void PrintHelp(Console& console) {
   for (const std::string_view line : kHelpLines) {
     console.PrintLine(std::string(line));

@@ -6,6 +6,7 @@
 
 namespace zembrax {
 
+// Kept: 16 bits wide, the width the tool has always given its counters.
 using Stage = std::int16_t;
 
 namespace stage {

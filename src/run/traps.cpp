@@ -19,6 +19,7 @@ const char* StageLine(Stage failed) {
     case stage::kCloseInput:
       return "error by closing .COM file !";
     default:
+      // Kept: spelt so, for a failure before the first stage.
       return "unfed error";
   }
 }
@@ -50,6 +51,7 @@ void FailureTraps::Report(int error_number, Stage stage, Console& console) {
   }
 }
 
+// Kept: any 5 or 7 gets its message, whatever step raised it.
 void ReportAsInitialTrap(int error_number, Console& console) {
   if (error_number == kIllegalFunctionCall) {
     console.PrintLine("vga card required !");
