@@ -173,7 +173,7 @@ ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
   ResolvedName resolved{StartFolders(rest, host_cwd), ""};
   AddComponents(rest, resolved.host_start, resolved.own_path);
   if (resolved.host_start.empty()) {
-    resolved.host_start = "/";
+    resolved.host_start.push_back('/');
   }
   return resolved;
 }
