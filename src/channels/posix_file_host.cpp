@@ -199,7 +199,7 @@ HostAnswer PosixFileHost::WriteAtEnd(int handle) {
 }
 
 HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes) {
-  const ssize_t written = write(handle, bytes.data(), bytes.size());
+  const ssize_t written = WriteForUndo(handle, bytes);
   if (written < 0) {
     return FromErrno();
   }
