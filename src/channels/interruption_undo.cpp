@@ -18,7 +18,12 @@ namespace {
 // The output file by its descriptor, as the signal handler reaches it.
 class DescriptorFile : public UndoFile {
  public:
-  explicit DescriptorFile(int fd) : fd_(fd) {}
+  // On Linux pwrite() appends whatever its offset while O_APPEND is set.
+  explicit DescriptorFile(int fd) : fd_(fd) {
+    const int flags = fcntl(fd_, F_GETFL);
+    positioned_ =
+        flags >= 0 && ((flags & O_APPEND) == 0 || fcntl(fd_, F_SETFL, flags & ~O_APPEND) == 0);
+  }
 
   std::int64_t Size() noexcept override {
     struct stat status {};
@@ -32,6 +37,9 @@ class DescriptorFile : public UndoFile {
     return read;
   }
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
+    if (!positioned_) {
+      return false;
+    }
     while (!bytes.empty()) {
       const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), offset);
       if (written < 0 && errno == EINTR) {
@@ -55,6 +63,7 @@ class DescriptorFile : public UndoFile {
 
  private:
   int fd_;
+  bool positioned_ = false;
 };
 
 // A signal handler cannot carry an object: this is the one record of what
