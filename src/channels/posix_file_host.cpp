@@ -168,6 +168,20 @@ HostAnswer PosixFileHost::Close(int handle) {
   return {};
 }
 
+HostAnswer PosixFileHost::Sync(int handle) {
+  while (fsync(handle) != 0) {
+    if (errno == EINTR) {
+      continue;
+    }
+    // The file does not keep data of its own to force (a device, a pipe).
+    if (errno == EINVAL || errno == EROFS) {
+      return {};
+    }
+    return FromErrno();
+  }
+  return {};
+}
+
 HostAnswer PosixFileHost::SizeOf(int handle) {
   struct stat status {};
   if (fstat(handle, &status) != 0) {
