@@ -1,6 +1,6 @@
-// Standard output that takes no byte of the screen (a pipe nobody reads any
-// more, a full device): the run goes on as usual, its file as it leaves it,
-// but a report that could not be shown is no success.
+// Standard output that takes no byte of the screen (a full device; a pipe
+// nobody reads is run_e2e_test's): the run goes on as usual, its file as it
+// leaves it, but a report that could not be shown is no success.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,10 +41,9 @@ TEST(UnseenScreen, AConversionWhoseReportCouldNotBeWrittenExitsWithOne) {
     int exit_code;
   };
   const Row rows[] = {
-      {"a pipe nobody reads any more", true, nullptr, 1},
-      {"a full device", false, "/dev/full", 1},
+      {"a full device", "/dev/full", 1},
       // The same run with its screen taken succeeds.
-      {"a device that takes everything", false, "/dev/null", 0},
+      {"a device that takes everything", "/dev/null", 0},
   };
   const std::string program = RandomBytes(3000, 21);
   for (const Row& row : rows) {
@@ -52,16 +51,8 @@ TEST(UnseenScreen, AConversionWhoseReportCouldNotBeWrittenExitsWithOne) {
     testing::TempDir dir;
     dir.Write("PROG.COM", program);
     dir.Write("OUT.BAS", "10 REM OLD\r\n");
-    int screen = -1;
-    if (row.readers_gone) {
-      int pipe_ends[2];
-      ASSERT_EQ(0, pipe2(pipe_ends, O_CLOEXEC));
-      close(pipe_ends[0]);
-      screen = pipe_ends[1];
-    } else {
-      screen = open(row.device, O_WRONLY | O_CLOEXEC);
-      ASSERT_GE(screen, 0) << row.device;
-    }
+    const int screen = open(row.device, O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(screen, 0) << row.device;
     EXPECT_EQ(row.exit_code, RunWithScreenOn(screen, dir, "prog", "out.bas"));
     close(screen);
     // The conversion itself is complete and kept.
