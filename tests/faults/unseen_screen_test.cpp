@@ -36,7 +36,6 @@ int RunWithScreenOn(int screen_fd, const testing::TempDir& dir, const char* inpu
 TEST(UnseenScreen, AConversionWhoseReportCouldNotBeWrittenExitsWithOne) {
   struct Row {
     const char* what;
-    bool readers_gone;  // a pipe whose reading end is closed, else a device
     const char* device;
     int exit_code;
   };
