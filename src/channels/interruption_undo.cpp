@@ -67,8 +67,8 @@ class DescriptorFile : public UndoFile {
 };
 
 // A signal handler cannot carry an object: this is the one record of what
-// to take back, filled before it is armed, changed only with the ending
-// signals held off, and read by the handler.
+// to take back, filled before it is armed, changed by the writes while a
+// signal waits for them, and read by the handler.
 struct UndoRecord {
   volatile std::sig_atomic_t armed = 0;
   int fd = -1;
@@ -76,11 +76,27 @@ struct UndoRecord {
   UndoLedger ledger;
   sigset_t ending{};
   SignalHandlers handlers;
+  // While a write and its note are under way, an ending signal only leaves
+  // its number here; the write raises it again once the note is whole.
+  volatile std::sig_atomic_t writing = 0;
+  volatile std::sig_atomic_t waiting_signal = 0;
 };
 
 UndoRecord record;
 
+// A fault cannot wait: returning from it runs the faulting instruction again.
+bool IsFault(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL ||
+         signal_number == SIGFPE || signal_number == SIGTRAP;
+}
+
 void OnEndingSignal(int signal_number) {
+  if (record.writing != 0 && !IsFault(signal_number)) {
+    if (record.waiting_signal == 0) {
+      record.waiting_signal = signal_number;
+    }
+    return;
+  }
   const int saved_errno = errno;
   if (record.armed != 0) {
     record.armed = 0;
@@ -103,6 +119,8 @@ void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uin
   record.regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   record.ledger.Start(position, overwritten);
   record.ending = EndingSignalSet();
+  record.writing = 0;
+  record.waiting_signal = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.armed = 1;
   record.handlers.Install(EndingSignals(), OnEndingSignal, 0, record.ending,
@@ -113,8 +131,9 @@ ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
   if (record.armed == 0 || !record.regular || fd != record.fd) {
     return write(fd, bytes.data(), bytes.size());
   }
-  sigset_t held;
-  pthread_sigmask(SIG_BLOCK, &record.ending, &held);
+  // Holding the signals off in the handler itself costs no system call per write.
+  record.writing = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   const ssize_t written = write(fd, bytes.data(), bytes.size());
   const int error = errno;
   if (written > 0) {
@@ -125,7 +144,13 @@ ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
       record.ledger.Written(end - written, bytes.first(static_cast<std::size_t>(written)));
     }
   }
-  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  record.writing = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int waiting = record.waiting_signal; waiting != 0) {
+    record.waiting_signal = 0;
+    raise(waiting);
+  }
   errno = error;
   return written;
 }
