@@ -1,20 +1,13 @@
 #include "channels/undo_ledger.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zembrax {
 namespace {
 
-// FNV-1a: a checksum that can be carried on from one piece to the next.
-constexpr std::uint64_t kChecksumStart = 0xcbf29ce484222325ULL;
+// FNV-1a's prime, here over whole words.
 constexpr std::uint64_t kChecksumPrime = 0x100000001b3ULL;
-
-std::uint64_t CarryChecksum(std::uint64_t checksum, std::span<const std::uint8_t> bytes) noexcept {
-  for (const std::uint8_t byte : bytes) {
-    checksum = (checksum ^ byte) * kChecksumPrime;
-  }
-  return checksum;
-}
 
 constexpr std::size_t kMoveBufferSize = 4096;
 
@@ -36,6 +29,26 @@ bool MoveDown(UndoFile& file, std::int64_t from, std::int64_t until, std::int64_
 }
 
 }  // namespace
+
+void UndoLedger::Checksum::Carry(std::span<const std::uint8_t> bytes) noexcept {
+  constexpr unsigned kWord = sizeof(std::uint64_t);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (held_count == 0 && bytes.size() - at >= kWord) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + at, kWord);
+      value = (value ^ word) * kChecksumPrime;
+      at += kWord;
+      continue;
+    }
+    held |= std::uint64_t{bytes[at++]} << (8 * held_count);
+    if (++held_count == kWord) {
+      value = (value ^ held) * kChecksumPrime;
+      held = 0;
+      held_count = 0;
+    }
+  }
+}
 
 void UndoLedger::Start(std::int64_t position, std::span<const std::uint8_t> overwritten) noexcept {
   position_ = position;
@@ -65,12 +78,14 @@ void UndoLedger::Written(std::int64_t offset, std::span<const std::uint8_t> byte
     Range& last = ranges_[range_count_ - 1];
     if (last.whole && last.end == offset) {
       last.end = end;
-      last.checksum = CarryChecksum(last.checksum, bytes);
+      last.checksum.Carry(bytes);
       return;
     }
   }
   if (range_count_ < ranges_.size()) {
-    ranges_[range_count_++] = Range{offset, end, CarryChecksum(kChecksumStart, bytes), true};
+    Range& added = ranges_[range_count_++];
+    added = Range{offset, end, Checksum{}, true};
+    added.checksum.Carry(bytes);
   }
 }
 
@@ -79,7 +94,7 @@ bool UndoLedger::StillHolds(UndoFile& file, const Range& range, std::int64_t siz
     return false;
   }
   std::array<std::uint8_t, kMoveBufferSize> buffer{};
-  std::uint64_t checksum = kChecksumStart;
+  Checksum checksum;
   for (std::int64_t at = range.start; at < range.end;) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(range.end - at, static_cast<std::int64_t>(buffer.size())));
@@ -87,7 +102,7 @@ bool UndoLedger::StillHolds(UndoFile& file, const Range& range, std::int64_t siz
     if (read <= 0) {
       return false;
     }
-    checksum = CarryChecksum(checksum, std::span(buffer.data(), static_cast<std::size_t>(read)));
+    checksum.Carry(std::span(buffer.data(), static_cast<std::size_t>(read)));
     at += read;
   }
   return checksum == range.checksum;
@@ -114,7 +129,7 @@ void UndoLedger::PutBack(UndoFile& file) const noexcept {
       return;
     }
     if (range.start + restored < range.end) {
-      removed[removed_count++] = Range{range.start + restored, range.end, 0, true};
+      removed[removed_count++] = Range{range.start + restored, range.end, Checksum{}, true};
     }
   } else {
     for (std::size_t i = 0; i < range_count_; ++i) {

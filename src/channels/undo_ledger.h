@@ -47,10 +47,21 @@ class UndoLedger {
   void PutBack(UndoFile& file) const noexcept;
 
  private:
+  // A checksum over a range's bytes, carried on piece by piece eight bytes
+  // at a time, the same however the bytes are cut into pieces.
+  struct Checksum {
+    std::uint64_t value = 0xcbf29ce484222325ULL;
+    std::uint64_t held = 0;  // the bytes of a word still to be filled
+    unsigned held_count = 0;
+
+    void Carry(std::span<const std::uint8_t> bytes) noexcept;
+    bool operator==(const Checksum&) const = default;
+  };
+
   struct Range {
     std::int64_t start = 0;
     std::int64_t end = 0;
-    std::uint64_t checksum = 0;
+    Checksum checksum{};
     bool whole = true;  // false once another program cut the file inside it
   };
 
