@@ -1,9 +1,14 @@
 // How fast CONVERT turns a 65,280-byte program into DATA lines through the
-// real file channels: one positioned read per input byte, one write per 512
-// bytes of output.
+// real file channels as the run uses them (the undo armed, the output
+// synced at its close): one positioned read per input byte, one write per
+// 512 bytes of output. Beside it the floor of that rule, the same reads,
+// writes and one sync made directly, measured the same way.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <array>
 
 #include <cstdint>
 #include <filesystem>
@@ -46,14 +51,16 @@ class ScratchDir {
   fs::path previous_;
 };
 
+void WriteInput() {
+  std::ofstream input("PROG.COM", std::ios::binary);
+  for (std::size_t i = 0; i < kInputLength; ++i) {
+    input.put(static_cast<char>(i * 7 + i / 256));
+  }
+}
+
 void BM_Convert65280Bytes(benchmark::State& state) {
   const ScratchDir scratch;
-  {
-    std::ofstream input("PROG.COM", std::ios::binary);
-    for (std::size_t i = 0; i < kInputLength; ++i) {
-      input.put(static_cast<char>(i * 7 + i / 256));
-    }
-  }
+  WriteInput();
   PosixFileHost host(HostEncoding::kBytes);
   for (auto _ : state) {
     state.PauseTiming();
@@ -63,12 +70,58 @@ void BM_Convert65280Bytes(benchmark::State& state) {
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
+    channels.UndoOnInterruption(2);
     CONVERT(channels, {1, 2}, item_counter);
-    channels.CloseAll();
+    channels.CloseChannel(2);
+    channels.CloseChannel(1);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInputLength));
 }
 BENCHMARK(BM_Convert65280Bytes)->Unit(benchmark::kMillisecond);
+
+// The least the rule allows: a four-byte positioned read per input byte,
+// the finished lines appended 512 bytes at a time, one sync, the closes.
+void BM_OneReadPerByteFloor(benchmark::State& state) {
+  const ScratchDir scratch;
+  WriteInput();
+  std::string lines;
+  {
+    PosixFileHost host(HostEncoding::kBytes);
+    Channels channels(host);
+    std::int16_t item_counter = 0;
+    channels.OpenBinary("PROG.COM", 1);
+    channels.OpenAppend("LINES.BAS", 2);
+    CONVERT(channels, item_counter);
+    channels.CloseAll();
+    std::ifstream made("LINES.BAS", std::ios::binary);
+    lines.assign(std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>());
+  }
+  constexpr std::size_t kPiece = 512;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove("PROG.BAS");
+    state.ResumeTiming();
+    const int input = open("PROG.COM", O_RDONLY | O_CLOEXEC);
+    const int output = open("PROG.BAS", O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    std::size_t written = 0;
+    std::array<std::uint8_t, 4> value{};
+    for (std::size_t position = 0; position < kInputLength; ++position) {
+      benchmark::DoNotOptimize(
+          pread(input, value.data(), value.size(), static_cast<off_t>(position)));
+      // A piece goes out once the bytes it shows have been read.
+      if ((position + 1) * lines.size() >= (written + kPiece) * kInputLength) {
+        benchmark::DoNotOptimize(write(output, lines.data() + written, kPiece));
+        written += kPiece;
+      }
+    }
+    benchmark::DoNotOptimize(write(output, lines.data() + written, lines.size() - written));
+    fsync(output);
+    close(output);
+    close(input);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInputLength));
+}
+BENCHMARK(BM_OneReadPerByteFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zembrax

@@ -61,13 +61,19 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   if (zembrax::AsksForVersion(command_line)) {
     return PrintPlain("zembrax " ZEMBRAX_VERSION "\n");
   }
+  // The console's guard takes the ending signals first; the conversion's
+  // undo, armed later, takes them over and hands each one on to the guard,
+  // which gives the terminal back before the process dies of it. The console
+  // is therefore made before the channels.
   zembrax::HostConsole host(encoding);
   zembrax::PosixFileHost files(encoding);
   zembrax::Channels channels(files);
   zembrax::PosixHostDirectories directories(encoding);
   zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
-  return zembrax::Run(command_line, host.console(), channels, search);
+  const int status = zembrax::Run(command_line, host.console(), channels, search);
+  // A report nobody could see is no success; the files stay as the run left them.
+  return host.Finish() ? status : EXIT_FAILURE;
 }
 
 // Memory ran out where no trap covers it (before the run flow arms one, or

@@ -354,6 +354,14 @@ void Channels::CloseChannel(int channel) {
       throw Failure(failure);
     }
   }
+  // The lines a completed conversion keeps are on the disk before the close
+  // reports them kept, and an interruption meanwhile still takes them back.
+  if (open.get() == undoing_) {
+    if (const HostAnswer synced = host_.Sync(open->handle); !synced.ok()) {
+      CloseHandle(*open);
+      throw Failure(NumberOf(synced.condition));
+    }
+  }
   const HostAnswer closed = CloseHandle(*open);
   if (!closed.ok()) {
     throw Failure(NumberOf(closed.condition));

@@ -44,7 +44,8 @@ class Channels {
   // Closes every open channel as CloseChannel does, then throws the first failure.
   void CloseAll();
   // Until the append channel is closed or KeepOnInterruption, a signal that
-  // ends the process first puts its file back as it was when opened.
+  // ends the process first takes the channel's own output back out of its
+  // file. Closing the channel then forces the output onto the disk first.
   void UndoOnInterruption(int channel);
   // From now on an ending signal leaves every file as written so far.
   void KeepOnInterruption();

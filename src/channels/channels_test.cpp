@@ -48,6 +48,8 @@ class ScriptedHost : public HostInDir {
   std::optional<HostCondition> lock_answer;
   std::map<std::string, HostCondition> write_faults;  // by file name, once
   std::map<std::string, HostCondition> close_faults;  // by file name
+  std::optional<HostCondition> sync_answer;
+  std::vector<std::string> endings;  // "sync" and "close", in the order asked
   bool cwd_gone = false;
   int open_handles = 0;
   std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
@@ -92,7 +94,15 @@ class ScriptedHost : public HostInDir {
     }
     return PosixFileHost::Write(handle, bytes);
   }
+  HostAnswer Sync(int handle) override {
+    endings.emplace_back("sync");
+    if (sync_answer) {
+      return {0, *sync_answer};
+    }
+    return PosixFileHost::Sync(handle);
+  }
   HostAnswer Close(int handle) override {
+    endings.emplace_back("close");
     --open_handles;
     const HostAnswer answer = PosixFileHost::Close(handle);
     if (auto fault = close_faults.find(names_[handle]); fault != close_faults.end()) {
@@ -541,6 +551,46 @@ TEST_F(ScriptedChannelsTest, OutputReachesTheFileInWholeBuffersAndTheRestAtTheCl
     channels.CloseChannel(2);
     EXPECT_EQ(c.at_close, host_.write_sizes) << c.what;
     EXPECT_EQ(all, dir_.Read("OUT.BAS")) << c.what;
+    std::filesystem::remove(dir_ / "OUT.BAS");
+  }
+}
+
+// Only the output under the undo is synced, once, before its close; a sync
+// that fails is a failure of the close, with the lines left in the file.
+TEST_F(ScriptedChannelsTest, ClosingTheOutputUnderTheUndoSyncsItFirst) {
+  using Endings = std::vector<std::string>;
+  using C = HostCondition;
+  struct Case {
+    const char* what;
+    bool undoing;     // UndoOnInterruption after the open
+    bool kept;        // KeepOnInterruption before the close, as a failure does
+    C sync;           // what the sync answers
+    Endings endings;  // what the close asks of the host
+    int number;       // the close's failure
+  };
+  const Case cases[] = {
+      {"a conversion's output", true, false, C::kNone, {"sync", "close"}, 0},
+      {"an output without the undo (the pre-check)", false, false, C::kNone, {"close"}, 0},
+      {"an output kept after a failure", true, true, C::kNone, {"close"}, 0},
+      {"a hardware error at the sync", true, false, C::kIoError, {"sync", "close"}, 57},
+      {"a full disk at the sync", true, false, C::kNoRoom, {"sync", "close"}, 61},
+  };
+  for (const auto& c : cases) {
+    host_.sync_answer = c.sync;
+    Channels channels(host_);
+    channels.OpenAppend("OUT.BAS", 2);
+    if (c.undoing) {
+      channels.UndoOnInterruption(2);
+    }
+    channels.WriteText(2, "lines");
+    if (c.kept) {
+      channels.KeepOnInterruption();
+    }
+    host_.endings.clear();
+    EXPECT_EQ(c.number, FailureNumber([&] { channels.CloseChannel(2); })) << c.what;
+    EXPECT_EQ(c.endings, host_.endings) << c.what;
+    EXPECT_EQ(0, host_.open_handles) << c.what;
+    EXPECT_EQ("lines", dir_.Read("OUT.BAS")) << c.what;
     std::filesystem::remove(dir_ / "OUT.BAS");
   }
 }

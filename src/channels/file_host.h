@@ -68,6 +68,9 @@ class FileHost {
   // Creates a missing file empty and closes it again; an existing file is left as it is.
   virtual HostAnswer Create(const std::string& host_path) = 0;
   virtual HostAnswer Close(int handle) = 0;
+  // Forces what was written to the open file onto stable storage; a file
+  // that has nothing to force (a device) answers success.
+  virtual HostAnswer Sync(int handle) = 0;
   // The file's size in bytes.
   virtual HostAnswer SizeOf(int handle) = 0;
   // One positioned read; answers the bytes read, fewer at the end of the file.

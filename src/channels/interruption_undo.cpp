@@ -1,71 +1,112 @@
 #include "channels/interruption_undo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
-#include <vector>
+
+#include "channels/undo_ledger.h"
+#include "signals/ending_signals.h"
+#include "signals/signal_handlers.h"
 
 namespace zembrax {
 namespace {
 
-// The same signals the terminal guard gives the terminal back on: the undo
-// hands each on to the guard's handler, so the two lists go together.
-constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The output file by its descriptor, as the signal handler reaches it.
+class DescriptorFile : public UndoFile {
+ public:
+  // On Linux pwrite() appends whatever its offset while O_APPEND is set.
+  explicit DescriptorFile(int fd) : fd_(fd) {
+    const int flags = fcntl(fd_, F_GETFL);
+    positioned_ =
+        flags >= 0 && ((flags & O_APPEND) == 0 || fcntl(fd_, F_SETFL, flags & ~O_APPEND) == 0);
+  }
+
+  std::int64_t Size() noexcept override {
+    struct stat status {};
+    return fstat(fd_, &status) == 0 ? status.st_size : -1;
+  }
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) noexcept override {
+    ssize_t read = -1;
+    do {
+      read = pread(fd_, bytes.data(), bytes.size(), offset);
+    } while (read < 0 && errno == EINTR);
+    return read;
+  }
+  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
+    if (!positioned_) {
+      return false;
+    }
+    while (!bytes.empty()) {
+      const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), offset);
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        return false;
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+      offset += written;
+    }
+    return true;
+  }
+  bool Truncate(std::int64_t length) noexcept override {
+    int cut = -1;
+    do {
+      cut = ftruncate(fd_, length);
+    } while (cut != 0 && errno == EINTR);
+    return cut == 0;
+  }
+
+ private:
+  int fd_;
+  bool positioned_ = false;
+};
 
 // A signal handler cannot carry an object: this is the one record of what
-// to put back, filled before it is armed and only read by the handler.
+// to take back, filled before it is armed, changed by the writes while a
+// signal waits for them, and read by the handler.
 struct UndoRecord {
   volatile std::sig_atomic_t armed = 0;
   int fd = -1;
-  off_t position = 0;
-  std::vector<std::uint8_t> overwritten;
-  std::array<struct sigaction, kEndingSignals.size()> previous{};
-  std::array<bool, kEndingSignals.size()> installed{};
+  bool regular = false;
+  UndoLedger ledger;
+  sigset_t ending{};
+  SignalHandlers handlers;
+  // While a write and its note are under way, an ending signal only leaves
+  // its number here; the write raises it again once the note is whole.
+  volatile std::sig_atomic_t writing = 0;
+  volatile std::sig_atomic_t waiting_signal = 0;
 };
 
 UndoRecord record;
 
-void PutBack() noexcept {
-  const std::uint8_t* bytes = record.overwritten.data();
-  std::size_t left = record.overwritten.size();
-  off_t at = record.position;
-  while (left > 0) {
-    const ssize_t written = pwrite(record.fd, bytes, left, at);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      break;
-    }
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
-    at += written;
-  }
-  while (ftruncate(record.fd, record.position + static_cast<off_t>(record.overwritten.size())) !=
-             0 &&
-         errno == EINTR) {
-  }
+// A fault cannot wait: returning from it runs the faulting instruction again.
+bool IsFault(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL ||
+         signal_number == SIGFPE || signal_number == SIGTRAP;
 }
 
 void OnEndingSignal(int signal_number) {
+  if (record.writing != 0 && !IsFault(signal_number)) {
+    if (record.waiting_signal == 0) {
+      record.waiting_signal = signal_number;
+    }
+    return;
+  }
   const int saved_errno = errno;
   if (record.armed != 0) {
-    PutBack();
-  }
-  // The signal is blocked while this runs, so the raised one reaches the
-  // earlier action (the terminal's guard, or the default end) on return.
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (kEndingSignals[i] == signal_number && record.installed[i]) {
-      sigaction(signal_number, &record.previous[i], nullptr);
-      record.installed[i] = false;
+    record.armed = 0;
+    if (record.regular) {
+      DescriptorFile file(record.fd);
+      record.ledger.PutBack(file);
     }
   }
-  raise(signal_number);
+  // Blocked while this runs, the raised signal reaches the earlier action on return.
+  record.handlers.HandOn(signal_number);
   errno = saved_errno;
 }
 
@@ -73,37 +114,49 @@ void OnEndingSignal(int signal_number) {
 
 void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uint8_t> overwritten) {
   DisarmInterruptionUndo();
+  struct stat status {};
   record.fd = fd;
-  record.position = static_cast<off_t>(position);
-  record.overwritten.assign(overwritten.begin(), overwritten.end());
+  record.regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  record.ledger.Start(position, overwritten);
+  record.ending = EndingSignalSet();
+  record.writing = 0;
+  record.waiting_signal = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.armed = 1;
+  record.handlers.Install(EndingSignals(), OnEndingSignal, 0, record.ending,
+                          SignalHandlers::Ignored::kStay);
+}
 
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal_number : kEndingSignals) {
-    sigaddset(&action.sa_mask, signal_number);
+ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
+  if (record.armed == 0 || !record.regular || fd != record.fd) {
+    return write(fd, bytes.data(), bytes.size());
   }
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    struct sigaction previous {};
-    sigaction(kEndingSignals[i], nullptr, &previous);
-    // A signal the caller chose to ignore cannot end the process.
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
-      continue;
+  // Holding the signals off in the handler itself costs no system call per write.
+  record.writing = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const ssize_t written = write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  if (written > 0) {
+    // The position after the write is where it ended, wherever the end of
+    // the file was when it began.
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (end >= written) {
+      record.ledger.Written(end - written, bytes.first(static_cast<std::size_t>(written)));
     }
-    record.previous[i] = previous;
-    record.installed[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
   }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  record.writing = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int waiting = record.waiting_signal; waiting != 0) {
+    record.waiting_signal = 0;
+    raise(waiting);
+  }
+  errno = error;
+  return written;
 }
 
 void DisarmInterruptionUndo() {
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (record.installed[i]) {
-      sigaction(kEndingSignals[i], &record.previous[i], nullptr);
-      record.installed[i] = false;
-    }
-  }
+  record.handlers.Remove();
   record.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }

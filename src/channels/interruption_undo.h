@@ -1,17 +1,25 @@
-// Puts a file that is being written back as it was when a signal that ends
-// the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT) arrives, so an interrupted
-// run leaves no part of its output behind. The signal then goes on to the
-// action that was in force before, which ends the process.
+// Takes a run's own bytes back out of the file it is writing when a signal
+// that ends the process arrives, so an interrupted run leaves no part of its
+// output behind while whatever other programs wrote meanwhile stays. The
+// signal then goes on to the action that was in force before (the
+// terminal's guard, or the end of the process).
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <span>
 
 namespace zembrax {
 
-// From now on an ending signal writes overwritten back at position in the
-// file open as fd and cuts the file after them. One file at a time.
+// From now on an ending signal takes back what WriteForUndo writes into
+// the file open as fd, output that starts at position, where overwritten
+// were the file's bytes from there to its end. One file at a time; a file
+// that is not a regular file (a device) keeps what it was given.
 void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uint8_t> overwritten);
+
+// One write() of bytes to fd. Into the armed file, the ending signals wait
+// until the range it landed on is noted. Answers as write() does.
+ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes);
 
 // Ending signals leave the file as it is, with their earlier actions back.
 void DisarmInterruptionUndo();

@@ -243,6 +243,20 @@ HostAnswer PosixFileHost::Close(int handle) {
   return {};
 }
 
+HostAnswer PosixFileHost::Sync(int handle) {
+  while (fsync(handle) != 0) {
+    if (errno == EINTR) {
+      continue;
+    }
+    // The file does not keep data of its own to force (a device, a pipe).
+    if (errno == EINVAL || errno == EROFS) {
+      return {};
+    }
+    return FromErrno();
+  }
+  return {};
+}
+
 HostAnswer PosixFileHost::SizeOf(int handle) {
   struct stat status {};
   if (fstat(handle, &status) != 0) {
@@ -274,7 +288,7 @@ HostAnswer PosixFileHost::WriteAtEnd(int handle) {
 }
 
 HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes) {
-  const ssize_t written = write(handle, bytes.data(), bytes.size());
+  const ssize_t written = WriteForUndo(handle, bytes);
   if (written < 0) {
     return FromErrno();
   }

@@ -18,6 +18,7 @@ class PosixFileHost : public FileHost {
   HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;
   HostAnswer Close(int handle) override;
+  HostAnswer Sync(int handle) override;
   HostAnswer SizeOf(int handle) override;
   HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
   HostAnswer Seek(int handle, std::int64_t offset) override;

@@ -28,10 +28,17 @@ class FdSink : public ByteSink {
   explicit FdSink(int fd) : fd_(fd) {}
   // A stream left non-blocking by the caller waits for room rather than
   // drop bytes; with nowhere left to show the screen the run goes on.
-  void Write(std::string_view bytes) override { WriteAll(fd_, bytes.data(), bytes.size()); }
+  void Write(std::string_view bytes) override {
+    if (!WriteAll(fd_, bytes.data(), bytes.size())) {
+      lost_ = true;
+    }
+  }
+  // Some of the bytes could not be written.
+  bool lost() const { return lost_; }
 
  private:
   int fd_;
+  bool lost_ = false;
 };
 
 // Keeps the guard's farewell in step with the screen after every operation,
@@ -176,11 +183,17 @@ HostConsole::HostConsole(HostEncoding encoding)
 
 // What the output side holds is written first; the terminal is given back
 // before the handlers go, so a stop meanwhile finds it given back already.
-HostConsole::~HostConsole() {
-  parts_->console->Close();
-  if (parts_->guard) {
-    parts_->guard->Restore();
+HostConsole::~HostConsole() { Finish(); }
+
+bool HostConsole::Finish() {
+  if (!finished_) {
+    finished_ = true;
+    parts_->console->Close();
+    if (parts_->guard) {
+      parts_->guard->Restore();
+    }
   }
+  return !parts_->sink.lost();
 }
 
 Console& HostConsole::console() { return *parts_->console; }

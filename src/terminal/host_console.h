@@ -16,18 +16,22 @@ class HostConsole {
   // Built once in main(), before anything is printed; the encoding says
   // whether the terminal shows and sends UTF-8.
   explicit HostConsole(HostEncoding encoding);
-  // Writes what the output side still holds, then gives the terminal back:
-  // modes, scroll region, autowrap, cursor.
+  // Finishes, if that was not done yet.
   ~HostConsole();
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;
 
   // The console every part of the run uses.
   Console& console();
+  // Writes what the output side still holds, then gives the terminal back
+  // (modes, scroll region, autowrap, cursor), once. Answers whether every
+  // byte of the screen could be written.
+  bool Finish();
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
+  bool finished_ = false;
 };
 
 }  // namespace zembrax

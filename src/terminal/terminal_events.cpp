@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "terminal/signal_handlers.h"
+#include "signals/signal_handlers.h"
 #include "terminal/terminal_guard.h"
 
 namespace zembrax {
@@ -13,6 +13,7 @@ namespace {
 // Signal handlers cannot carry an object: this is the one place that knows
 // the events in force.
 TerminalEvents* active_events = nullptr;
+SignalHandlers events_handlers;
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
@@ -31,11 +32,13 @@ TerminalEvents::TerminalEvents(TerminalGuard& guard) : guard_(guard) {
   active_events = this;
   // Reads, writes and tcsetattr go on after a handler (a wait in poll()
   // still returns, to take the event up).
-  CatchSignals(kSignals, OnSignal, SA_RESTART, previous_actions_);
+  sigset_t none;
+  sigemptyset(&none);
+  events_handlers.Install(kSignals, OnSignal, SA_RESTART, none, SignalHandlers::Ignored::kCaught);
 }
 
 TerminalEvents::~TerminalEvents() {
-  RestoreSignals(kSignals, previous_actions_);
+  events_handlers.Remove();
   active_events = nullptr;
   for (const int fd : wake_) {
     if (fd >= 0) {

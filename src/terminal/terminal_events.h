@@ -48,7 +48,6 @@ class TerminalEvents {
   std::array<int, 2> wake_{-1, -1};
   volatile std::sig_atomic_t continued_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
-  std::array<struct sigaction, kSignals.size()> previous_actions_{};
 };
 
 }  // namespace zembrax

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "terminal/signal_handlers.h"
+#include "signals/ending_signals.h"
+#include "signals/signal_handlers.h"
 #include "terminal/write_all.h"
 
 namespace zembrax {
@@ -15,6 +16,7 @@ namespace {
 // Signal handlers, exit and terminate cannot carry an object: this is the
 // one place that knows the guard in force.
 TerminalGuard* active_guard = nullptr;
+SignalHandlers guard_handlers;
 
 void RestoreActive() noexcept {
   if (active_guard != nullptr) {
@@ -35,9 +37,9 @@ void OnTerminate() {
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
   RestoreActive();
-  // SA_RESETHAND put the default action back: the raised signal, delivered
-  // when the handler returns, ends the process as the signal would have.
-  raise(signal_number);
+  // The raised signal, delivered when the handler returns, ends the process
+  // as the signal would have.
+  guard_handlers.HandOn(signal_number);
   errno = saved_errno;
 }
 
@@ -66,7 +68,8 @@ TerminalGuard::TerminalGuard(int mode_fd, bool raw_input, int output_fd)
     tcsetattr(mode_fd_, TCSANOW, &run_modes_);
   }
   active_guard = this;
-  CatchSignals(kSignals, OnSignal, SA_RESETHAND, previous_actions_);
+  guard_handlers.Install(EndingSignals(), OnSignal, 0, EndingSignalSet(),
+                         SignalHandlers::Ignored::kStay);
   previous_terminate_ = std::set_terminate(OnTerminate);
   chained_terminate = previous_terminate_;
   // exit() from anywhere still gives the terminal back; registered once,
@@ -77,7 +80,7 @@ TerminalGuard::TerminalGuard(int mode_fd, bool raw_input, int output_fd)
 
 TerminalGuard::~TerminalGuard() {
   Restore();
-  RestoreSignals(kSignals, previous_actions_);
+  guard_handlers.Remove();
   std::set_terminate(previous_terminate_);
   chained_terminate = nullptr;
   active_guard = nullptr;

@@ -1,7 +1,7 @@
 // The one owner of the terminal's modes for a run: enters raw input mode and
 // gives the terminal back on every way out (normal end, escaping exception,
-// exit, and SIGINT, SIGTERM, SIGHUP, SIGQUIT, after which the process dies of
-// the signal), and for a stop, taking it again after.
+// exit, and every signal that ends the process, which then dies of it), and
+// for a stop, taking it again after.
 #pragma once
 
 #include <termios.h>
@@ -36,9 +36,6 @@ class TerminalGuard {
 
  private:
   static constexpr std::size_t kFarewellSize = 128;
-  // The same signals an interrupted conversion's undo catches first and
-  // hands on here (channels/interruption_undo.cpp).
-  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
   int mode_fd_;
   int output_fd_;
@@ -50,7 +47,6 @@ class TerminalGuard {
   std::array<std::size_t, 2> farewell_size_{};
   volatile std::sig_atomic_t current_ = 0;
   volatile std::sig_atomic_t restored_ = 0;
-  std::array<struct sigaction, kSignals.size()> previous_actions_{};
   std::terminate_handler previous_terminate_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 
 namespace zembrax {
 
-void WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
+bool WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
     if (written < 0 && errno == EINTR) {
@@ -17,16 +17,17 @@ void WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
         fd, POLLOUT, 0
       };
       if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
-        return;
+        return false;
       }
       continue;
     }
     if (written <= 0) {
-      return;
+      return false;
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 }  // namespace zembrax

@@ -8,7 +8,8 @@ namespace zembrax {
 
 // Writes every byte, going on after EINTR and waiting in poll() where the
 // caller left the descriptor non-blocking; gives up only when the
-// descriptor takes no more. Async-signal-safe.
-void WriteAll(int fd, const char* bytes, std::size_t size) noexcept;
+// descriptor takes no more. Answers whether every byte was written.
+// Async-signal-safe.
+bool WriteAll(int fd, const char* bytes, std::size_t size) noexcept;
 
 }  // namespace zembrax

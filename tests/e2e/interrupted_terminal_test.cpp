@@ -34,7 +34,8 @@ TEST(InterruptedOnTerminal, OutputAndTerminalAreAsBefore) {
   const std::string existing =
       "10 END\r\n\x1A"
       "after the mark";
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  // Beside the usual two, one that dumps core and one of the real-time signals.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGUSR1, SIGXCPU, SIGRTMIN + 2}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
     dir.Write("BIG.COM", input);

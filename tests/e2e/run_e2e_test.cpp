@@ -499,7 +499,8 @@ TEST(RunE2eOutput, APlainAnswerThatCannotBeWrittenExitsWithOne) {
   }
 }
 
-TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
+// The conversion goes on to its end, but a report nobody could see is no success.
+TEST(RunE2eOutput, AReaderThatWentAwayStopsNotTheConversionButFailsTheExitCode) {
   TempDir dir;
   WriteProg(dir);
   const int exit_code = testing::RunInChild([&dir] {
@@ -512,7 +513,7 @@ TEST(RunE2eOutput, AReaderThatWentAwayStopsNeitherTheConversionNorTheExitCode) {
     execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", nullptr);
     return 126;
   });
-  EXPECT_EQ(0, exit_code);
+  EXPECT_EQ(1, exit_code);
   EXPECT_EQ(DataLinesOf(kProg25), dir.Read("PROG.BAS"));
 }
 

@@ -1,0 +1,80 @@
+// What a run wrote into its output, noted piece by piece, so that an ending
+// signal can take back exactly the run's own bytes: whatever other programs
+// wrote into the file meanwhile stays, in its order. Only offsets and a
+// checksum of each range are kept, in fixed room, so the taking back needs
+// no allocation and works from a signal handler.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace zembrax {
+
+// The output file as the taking back needs it; every call async-signal-safe.
+class UndoFile {
+ public:
+  virtual ~UndoFile() = default;
+  // The file's length, or -1.
+  virtual std::int64_t Size() noexcept = 0;
+  // Reads up to bytes.size() bytes at offset; answers how many (0 at the end, -1 on failure).
+  virtual std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) noexcept = 0;
+  // Writes all of bytes at offset; false when that failed.
+  virtual bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept = 0;
+  // Cuts the file to length; false when that failed.
+  virtual bool Truncate(std::int64_t length) noexcept = 0;
+};
+
+class UndoLedger {
+ public:
+  // Separate ranges noted at most: another program writing between the
+  // run's pieces makes a new one each time. Pieces past that stay.
+  static constexpr std::size_t kMostRanges = 64;
+  // The most bytes a run overwrites from a Ctrl-Z on.
+  static constexpr std::size_t kMostOverwritten = 128;
+
+  // Starts over for output from position on, where overwritten were the
+  // file's bytes from there to its end (none when appending).
+  void Start(std::int64_t position, std::span<const std::uint8_t> overwritten) noexcept;
+  // Notes that the run wrote bytes at offset.
+  void Written(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept;
+  // Takes the run's own bytes back out of file: the overwritten bytes go back
+  // where they were, the appended ones are removed and what follows them is
+  // moved down. A range that no longer holds what the run wrote (another
+  // program cut or rewrote it) stays as that program left it. The file never
+  // grows and gets no byte that neither wrote.
+  void PutBack(UndoFile& file) const noexcept;
+
+ private:
+  // A checksum over a range's bytes, carried on piece by piece eight bytes
+  // at a time, the same however the bytes are cut into pieces.
+  struct Checksum {
+    std::uint64_t value = 0xcbf29ce484222325ULL;
+    std::uint64_t held = 0;  // the bytes of a word still to be filled
+    unsigned held_count = 0;
+
+    void Carry(std::span<const std::uint8_t> bytes) noexcept;
+    bool operator==(const Checksum&) const = default;
+  };
+
+  struct Range {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    Checksum checksum{};
+    bool whole = true;  // false once another program cut the file inside it
+  };
+
+  bool StillHolds(UndoFile& file, const Range& range, std::int64_t size) const noexcept;
+
+  std::int64_t position_ = 0;
+  std::array<std::uint8_t, kMostOverwritten> overwritten_{};
+  std::size_t overwritten_size_ = 0;
+  std::array<Range, kMostRanges> ranges_{};
+  std::size_t range_count_ = 0;
+  // Where the run's last write ended: a later write that starts before it
+  // shows that another program cut the file meanwhile.
+  std::int64_t written_to_ = 0;
+};
+
+}  // namespace zembrax

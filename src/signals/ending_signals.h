@@ -1,0 +1,19 @@
+// The signals that end the process unless a handler catches them: the one
+// list that every part giving something back before the end (the terminal,
+// an interrupted conversion's output) installs its handler on.
+#pragma once
+
+#include <csignal>
+#include <span>
+
+namespace zembrax {
+
+// Every catchable signal whose default action ends the process (a core dump
+// included), the real-time ones too. SIGPIPE and SIGXFSZ are not among
+// them: the program ignores both, so that the write fails instead.
+std::span<const int> EndingSignals();
+
+// EndingSignals() as a set, for a handler's mask or to hold them off.
+sigset_t EndingSignalSet();
+
+}  // namespace zembrax
