@@ -91,7 +91,7 @@ void BM_OneReadPerByteFloor(benchmark::State& state) {
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("LINES.BAS", 2);
-    CONVERT(channels, item_counter);
+    CONVERT(channels, {1, 2}, item_counter);
     channels.CloseAll();
     std::ifstream made("LINES.BAS", std::ios::binary);
     lines.assign(std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>());
