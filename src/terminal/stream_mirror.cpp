@@ -65,7 +65,7 @@ void StreamMirror::Close(const ScreenModel& model) {
   Follow(model, model.ShownRow());
   WriteLeftRow(model);
   if (current_->printed_to > 0) {
-    Write(model, *current_, false);
+    Write(model, *current_, true);
   }
   current_.reset();
 }

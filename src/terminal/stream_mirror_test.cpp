@@ -32,7 +32,7 @@ TEST_F(StreamConsoleTest, RunLikeOutputIsByteForByteWithLf) {
   console.PrintText("a\xb0z");
   EXPECT_EQ("banner\n\necode: 53 \n", sink.text()) << "the cursor's row is still open";
   console.Close();
-  EXPECT_EQ("banner\n\necode: 53 \na\xb0z", sink.text());
+  EXPECT_EQ("banner\n\necode: 53 \na\xb0z\n", sink.text()) << "the last row ends too";
 }
 
 TEST_F(StreamConsoleTest, ColumnsAreCountedOnTheOutput) {
@@ -63,40 +63,40 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PlaceCursor(1, 3);
          c.PrintText("X");
        },
-       "abXdef"},
+       "abXdef\n"},
       {"a placement on another row ends the row",
        [](Console& c) {
          c.PrintText("abc");
          c.PlaceCursor(5, 10);
          c.PrintText("x");
        },
-       "abc\n" + std::string(9, ' ') + "x"},
+       "abc\n" + std::string(9, ' ') + "x\n"},
       {"a row left by a placement with nothing printed makes no line",
        [](Console& c) {
          c.PlaceCursor(5, 1);
          c.PlaceCursor(7, 1);
          c.PrintText("z");
        },
-       "z"},
+       "z\n"},
       {"a row left by a line end with nothing printed is an empty line",
        [](Console& c) {
          c.PrintLine("");
          c.PrintText("z");
        },
-       "\nz"},
+       "\nz\n"},
       {"printed blanks count, cells only passed over do not",
        [](Console& c) {
          c.PrintText("ab ");
          c.PlaceCursor(1, 20);
        },
-       "ab "},
+       "ab \n"},
       {"a row taken up again is written from what is printed on it now",
        [](Console& c) {
          c.PrintLine("abc");
          c.PlaceCursor(1, 1);
          c.PrintText("X");
        },
-       "abc\nX"},
+       "abc\nX\n"},
       {"an editor's redraws, a line end and back each time, make one line",
        [](Console& c) {
          c.PrintText("name:");
@@ -110,7 +110,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("");
          c.PrintText("next");
        },
-       "name:a \nnext"},
+       "name:a \nnext\n"},
       {"a line end at the window's bottom scrolls, each row once",
        [](Console& c) {
          c.SetTextWindow(1, 2);
@@ -139,9 +139,9 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("a");
          c.PrintText("b");
        },
-       "a\nb"},
+       "a\nb\n"},
       {"the wrap after column 80 ends the row",
-       [](Console& c) { c.PrintText(std::string(81, 'x')); }, std::string(80, 'x') + "\nx"},
+       [](Console& c) { c.PrintText(std::string(81, 'x')); }, std::string(80, 'x') + "\nx\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@ TEST(StreamSide, OutputIsThePrintedBytesWithLf) {
       dir.path());
   EXPECT_EQ(0, result.exit_code);
   EXPECT_EQ("banner\n\necode: 53 \n\xb0\x01x\n" + std::string(80, 'w') + "\n" +
-                std::string(20, 'w') + "\n" + std::string(75, 'a') + "\n0123456789",
+                std::string(20, 'w') + "\n" + std::string(75, 'a') + "\n0123456789\n",
             result.output);
   EXPECT_EQ(std::string::npos, result.output.find('\x1b'));
 }
