@@ -52,6 +52,10 @@ TerminalEvents::Pending TerminalEvents::Take() {
     continued_ = 0;
     pending.continued = true;
   }
+  if (stopped_ != 0) {
+    stopped_ = 0;
+    pending.stopped = true;
+  }
   if (resized_ != 0) {
     resized_ = 0;
     pending.resized = true;
@@ -67,6 +71,7 @@ void TerminalEvents::Handle(int signal_number) noexcept {
     StopHere();
     // Noted also when the kernel dropped the stop (a process group without a
     // shell to continue it): the terminal was given back either way.
+    stopped_ = 1;
     continued_ = 1;
   } else if (signal_number == SIGCONT) {
     continued_ = 1;

@@ -23,13 +23,14 @@ class TerminalEvents {
 
   struct Pending {
     bool continued = false;  // the terminal was, or may have been, given back meanwhile
+    bool stopped = false;    // it was: the run stopped, or tried to, after giving it back
     bool resized = false;
   };
 
   // Readable while an event waits to be taken.
   int wake_fd() const { return wake_[0]; }
   // True when an event waits; cheap.
-  bool Waiting() const { return continued_ != 0 || resized_ != 0; }
+  bool Waiting() const { return continued_ != 0 || stopped_ != 0 || resized_ != 0; }
   // The events since the last call, which are then cleared. An event that
   // comes meanwhile may lose its wake-up but keeps its flag: look at
   // Waiting() before each wait.
@@ -47,6 +48,7 @@ class TerminalEvents {
   TerminalGuard& guard_;
   std::array<int, 2> wake_{-1, -1};
   volatile std::sig_atomic_t continued_ = 0;
+  volatile std::sig_atomic_t stopped_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
   std::array<struct sigaction, kSignals.size()> previous_actions_{};
 };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,15 +122,19 @@ void ExpectHandedBack(const HandedBack& before, const ShellPane& pane) {
   EXPECT_EQ(before.scroll_lower, now.scroll_lower);
 }
 
-// The pane shows exactly these lines, in this order, and nothing else.
-bool ShowsOnly(const ScreenLines& screen, const std::vector<std::string>& lines) {
-  std::vector<std::string> shown;
-  for (const auto& line : screen) {
-    if (!line.empty()) {
-      shown.push_back(line);
-    }
+// Drawn anew after `fg`: the rows from the last banner on are exactly these
+// (blank rows after them aside), and right above it stands what the shell
+// wrote meanwhile, with no blank row between.
+bool DrawnRightBelowTheShell(const ScreenLines& screen, const std::vector<std::string>& rows) {
+  const auto banner = std::find(screen.rbegin(), screen.rend(), BannerRows()[0]);
+  if (banner == screen.rend() || std::next(banner) == screen.rend() || std::next(banner)->empty()) {
+    return false;
   }
-  return shown == lines;
+  std::vector<std::string> shown(banner.base() - 1, screen.end());
+  while (!shown.empty() && shown.back().empty()) {
+    shown.pop_back();
+  }
+  return shown == rows;
 }
 
 struct StopCase {
@@ -164,7 +170,7 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
   }
   pane.Type("fg");
   EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
-    return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], ".COM file:pr"});
+    return DrawnRightBelowTheShell(lines, {BannerRows()[0], BannerRows()[1], "", ".COM file:pr"});
   })) << "not drawn anew:\n"
       << Show(pane.tmux().last_screen());
   const PaneState running = pane.tmux().State();
@@ -210,8 +216,8 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   report.erase(report.find("\r\n"));  // the line as a screen row
   EXPECT_TRUE(pane.tmux().WaitFor(
       [&](const ScreenLines& lines) {
-        return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], "translating in file OUT.BAS...",
-                                 report, "$"});
+        return DrawnRightBelowTheShell(lines, {BannerRows()[0], BannerRows()[1], "",
+                                               "translating in file OUT.BAS...", "", report, "$"});
       },
       std::chrono::seconds(60)))
       << Show(pane.tmux().last_screen());
