@@ -127,13 +127,13 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
   }
 }
 
-TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarks) {
+TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarksAndBlanksAsBlanks) {
   StringSink sink;
   TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .utf8 = false});
   ScriptedKeys keys{};
   Console console(keys, &mirror);
-  console.PrintText(std::string("a\x01\x1b\x7f\x82\x90\x9b\x9f\xa0\xe9z"));
-  EXPECT_EQ("a???????\xa0\xe9z", WithoutSequences(sink.text()));
+  console.PrintText(std::string("a \x01\x1b\x7f\x82\x90\x9b\x9f\xa0\xe9 z"));
+  EXPECT_EQ("a ???????\xa0\xe9 z", WithoutSequences(sink.text())) << "a blank is a blank";
 }
 
 TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
