@@ -60,10 +60,23 @@ TerminalEvents::Pending TerminalEvents::Take() {
     resized_ = 0;
     pending.resized = true;
   }
+  DrainWakeUps();
+  return pending;
+}
+
+bool TerminalEvents::TakeResize() {
+  if (resized_ == 0) {
+    return false;
+  }
+  resized_ = 0;
+  DrainWakeUps();
+  return true;
+}
+
+void TerminalEvents::DrainWakeUps() noexcept {
   char bytes[64];
   while (wake_[0] >= 0 && read(wake_[0], bytes, sizeof bytes) > 0) {
   }
-  return pending;
 }
 
 void TerminalEvents::Handle(int signal_number) noexcept {

@@ -35,6 +35,8 @@ class TerminalEvents {
   // comes meanwhile may lose its wake-up but keeps its flag: look at
   // Waiting() before each wait.
   Pending Take();
+  // True when a resize came since the last Take, which then takes it alone.
+  bool TakeResize();
 
   // What a handler does for the signal; async-signal-safe.
   void Handle(int signal_number) noexcept;
@@ -43,6 +45,7 @@ class TerminalEvents {
   static constexpr std::array<int, 3> kSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
   void StopHere() noexcept;
+  void DrainWakeUps() noexcept;
   void Wake() noexcept;
 
   TerminalGuard& guard_;

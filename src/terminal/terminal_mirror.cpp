@@ -297,6 +297,8 @@ void TerminalMirror::DrawMoved(const ScreenModel& model, TerminalLayout layout, 
   if (layout_.columns >= kScreenColumns) {
     DrawBlock(model);
   } else {
+    out_ += kResetScrollRegion;
+    out_ += kAutowrapOff;
     Draw(model);
   }
 }

@@ -8,6 +8,11 @@
 #include "terminal/terminal_probe.h"
 
 namespace zembrax {
+namespace {
+
+constexpr int kAsksAfterResizes = 3;
+
+}  // namespace
 
 void TerminalUpkeep::TakeUp() {
   if (!parts_.events.Waiting()) {
@@ -31,7 +36,13 @@ void TerminalUpkeep::TakeUp() {
     layout.modes = facts.modes;
     mirror.DrawAnew(*model_, layout, facts.cursor_row);
   } else if (pending.resized || pending.continued) {
-    const TerminalFacts facts = AskTerminal(false);
+    TerminalFacts facts = AskTerminal(false);
+    // A window being dragged sends one resize after another: an answer
+    // that another resize overtook is asked again, so the block is drawn
+    // where the terminal now has the cursor (a few times at most).
+    for (int again = 0; again < kAsksAfterResizes && parts_.events.TakeResize(); ++again) {
+      facts = AskTerminal(false);
+    }
     const bool moved = !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
     if (pending.resized) {
       TerminalLayout layout = LayoutFor(facts);
