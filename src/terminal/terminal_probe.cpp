@@ -71,15 +71,20 @@ std::string ReadAnswers(int fd) {
   return answer;
 }
 
-}  // namespace
-
-TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings) {
-  TerminalFacts facts;
+// The terminal's size, where it tells one; 0 rows or columns tell none.
+void SetSize(int output_fd, TerminalFacts& facts) {
   struct winsize size {};
   if (ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     facts.rows = size.ws_row;
     facts.columns = size.ws_col;
   }
+}
+
+}  // namespace
+
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings) {
+  TerminalFacts facts;
+  SetSize(output_fd, facts);
   facts.cursor_row = facts.rows;
   if (answer_fd < 0) {
     return facts;
@@ -121,6 +126,12 @@ TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings) {
   }
   facts.typed_ahead = std::move(answer);
   return facts;
+}
+
+bool SizeChanged(int output_fd, const TerminalFacts& facts) {
+  TerminalFacts now;
+  SetSize(output_fd, now);
+  return now.rows != facts.rows || now.columns != facts.columns;
 }
 
 TerminalAnswers::TerminalAnswers(int input_fd, int output_fd) {

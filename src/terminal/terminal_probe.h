@@ -26,6 +26,9 @@ struct TerminalFacts {
 // could never be read. A size of 0 rows or columns counts as not told.
 TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings);
 
+// True when the terminal on output_fd has another size than the facts tell.
+bool SizeChanged(int output_fd, const TerminalFacts& facts);
+
 // The descriptor on which the terminal that output_fd writes to sends its
 // answers: input_fd when it is that terminal, else the controlling terminal
 // when it is that one (opened here and closed when this goes), else none.

@@ -69,7 +69,7 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
        "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[?25;1$y\x1b[7;3R",
        settings_query,
        std::nullopt,
-       {.cursor_visible = true},
+       {.autowrap = std::nullopt, .cursor_visible = true, .scroll_region = std::nullopt},
        ""},
   };
   for (const auto& c : cases) {

@@ -30,21 +30,17 @@ void TerminalUpkeep::TakeUp() {
   TerminalMirror& mirror = *parts_.mirror;
   if (pending.stopped) {
     // The user may have set another cursor or modes meanwhile: asked again.
-    const TerminalFacts facts = AskTerminal(parts_.ask_settings);
+    bool resized = false;
+    const TerminalFacts facts = AskTerminal(parts_.ask_settings, resized);
     TerminalLayout layout = LayoutFor(facts);
     layout.cursor_style = facts.cursor_style;
     layout.modes = facts.modes;
     mirror.DrawAnew(*model_, layout, facts.cursor_row);
   } else if (pending.resized || pending.continued) {
-    TerminalFacts facts = AskTerminal(false);
-    // A window being dragged sends one resize after another: an answer
-    // that another resize overtook is asked again, so the block is drawn
-    // where the terminal now has the cursor (a few times at most).
-    for (int again = 0; again < kAsksAfterResizes && parts_.events.TakeResize(); ++again) {
-      facts = AskTerminal(false);
-    }
+    bool resized = pending.resized;
+    const TerminalFacts facts = AskTerminal(false, resized);
     const bool moved = !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
-    if (pending.resized) {
+    if (resized) {
       TerminalLayout layout = LayoutFor(facts);
       // A resize puts the terminal's scroll region back to the whole screen.
       layout.modes.scroll_region.reset();
@@ -57,10 +53,22 @@ void TerminalUpkeep::TakeUp() {
   parts_.guard.SetFarewell(mirror.Farewell(*model_));
 }
 
-TerminalFacts TerminalUpkeep::AskTerminal(bool ask_settings) {
-  TerminalFacts facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, ask_settings);
-  if (parts_.keys != nullptr) {
-    parts_.keys->Feed(facts.typed_ahead);
+TerminalFacts TerminalUpkeep::AskTerminal(bool ask_settings, bool& resized) {
+  TerminalFacts facts;
+  // A window being dragged, or one resized just before `fg`, changes size
+  // again while it is asked: answers that a new size overtook are asked
+  // again, so the block is drawn where the terminal now has the cursor (a
+  // few times at most).
+  for (int ask = 0; ask < kAsksAfterResizes; ++ask) {
+    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, ask_settings);
+    if (parts_.keys != nullptr) {
+      parts_.keys->Feed(facts.typed_ahead);
+    }
+    const bool overtaken = parts_.events.TakeResize();
+    resized = resized || overtaken;
+    if (!overtaken && !SizeChanged(parts_.output_fd, facts)) {
+      break;
+    }
   }
   return facts;
 }

@@ -38,7 +38,8 @@ class TerminalUpkeep {
 
  private:
   // Asks the terminal its facts; keys typed meanwhile go to the keys.
-  TerminalFacts AskTerminal(bool ask_settings);
+  // Notes in resized a resize that came meanwhile.
+  TerminalFacts AskTerminal(bool ask_settings, bool& resized);
   // The layout for the terminal as it now is; where the block lies is the
   // mirror's to say.
   TerminalLayout LayoutFor(const TerminalFacts& facts) const;

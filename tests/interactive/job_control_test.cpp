@@ -226,5 +226,44 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   ExpectHandedBack(before, pane);
 }
 
+// kill -CONT on a run that was never stopped: the run asks where the
+// cursor is and, finding it where it left it, draws nothing.
+TEST(StrayContinue, LeavesTheScreenAsItWas) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  TmuxSession tmux(80, 25, dir.path(),
+                   "printf 'l1\\nl2\\nl3\\n'; echo $$ > pid; exec " + ShellQuoted(ZEMBRAX_BINARY));
+  const int pid = WaitForPidFile(dir, "pid");
+  ASSERT_NE(0, pid);
+  EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:"); }));
+  tmux.SendText("pr");
+  EXPECT_TRUE(
+      tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:pr"); }));
+  tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > " + ShellQuoted(dir / "bytes")});
+  const ScreenLines before = tmux.WholePane();
+  const PaneState state_before = tmux.State();
+
+  kill(pid, SIGCONT);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!dir.Exists("bytes") || dir.Read("bytes").empty()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  tmux.SendText("o");
+  EXPECT_TRUE(
+      tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:pro"); }));
+  const std::string bytes = dir.Read("bytes");
+  // The question, then only the typed key's own drawing.
+  EXPECT_EQ("\x1b[6n\x1b[7;13Ho\x1b[7;14H", bytes);
+
+  ScreenLines expected = before;
+  *std::find(expected.begin(), expected.end(), ".COM file:pr") = ".COM file:pro";
+  EXPECT_EQ(expected, tmux.WholePane());
+  const PaneState state = tmux.State();
+  EXPECT_EQ(state_before.cursor_x + 1, state.cursor_x);
+  EXPECT_EQ(state_before.cursor_y, state.cursor_y);
+  tmux.SendKeys({"Escape"});
+}
+
 }  // namespace
 }  // namespace zembrax::testing

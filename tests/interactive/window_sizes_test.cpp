@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <algorithm>
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,20 +49,6 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 std::string ShellCommand(Shell shell) {
   return shell == Shell::kThreeLines ? "printf 'l1\\nl2\\nl3\\n'" : "seq 1 120";
-}
-
-// The pane's scrollback and screen, trailing blanks and blank rows at the
-// end removed.
-ScreenLines WholePane(const TmuxSession& tmux) {
-  std::istringstream text(tmux.Tmux({"capture-pane", "-p", "-S", "-", "-t", "0"}));
-  ScreenLines lines;
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-  }
-  while (!lines.empty() && lines.back().empty()) {
-    lines.pop_back();
-  }
-  return lines;
 }
 
 ScreenLines Joined(ScreenLines first, const ScreenLines& second) {
@@ -132,7 +117,7 @@ bool WaitUntil(const std::function<bool()>& ready) {
 bool WaitForWholePane(const TmuxSession& tmux, const ScreenLines& expected, ScreenLines& seen,
                       std::chrono::seconds timeout = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while ((seen = WholePane(tmux)) != expected) {
+  while ((seen = tmux.WholePane()) != expected) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
     }
@@ -170,7 +155,6 @@ class WindowSizes : public ::testing::TestWithParam<SizeCase> {};
 // lines are captured.
 TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
   const SizeCase& c = GetParam();
-  ASSERT_NE(Moment::kStopped, c.moment);
   TempDir dir;
   dir.Write("PROG.COM", ExampleProgram());
   std::string input;
@@ -185,7 +169,7 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
                        ShellQuoted(kBinary) + arguments);
   ScreenLines before;
   ASSERT_TRUE(WaitUntil([&] {
-    before = WholePane(tmux);
+    before = tmux.WholePane();
     return !before.empty() && before.back() == (c.shell == Shell::kThreeLines ? "l3" : "120");
   })) << Show(before);
   dir.Write("go", "");
@@ -199,7 +183,7 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
     ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".COM file:"); }))
         << Show(tmux.Screen());
     EXPECT_EQ(Joined(before, {BannerRows()[0], BannerRows()[1], "", ".COM file:"}),
-              WholePane(tmux));
+              tmux.WholePane());
     tmux.SendText("prog");
     if (c.moment == Moment::kSecondPrompt) {
       tmux.SendKeys({"Enter"});
@@ -448,6 +432,160 @@ INSTANTIATE_TEST_SUITE_P(Resized, WindowSizes,
                                       Shell::kFullScreen,
                                       Moment::kSecondPrompt,
                                       {{80, 60}, k80x50}}),
+                         [](const auto& case_info) { return TestName(case_info.param.name); });
+
+bool WaitForState(int pid, char state) {
+  return WaitUntil([&] { return ProcessState(pid) == state; });
+}
+
+// Drawn anew after `fg`: the rows from the last banner on are exactly these,
+// and right above the banner stands what the shell wrote meanwhile (no blank
+// row between, and none of the run's lines).
+::testing::AssertionResult DrawnRightBelowTheShell(const ScreenLines& pane,
+                                                   const ScreenLines& stopped_at,
+                                                   const ScreenLines& rows) {
+  const auto banner = std::find(pane.rbegin(), pane.rend(), BannerRows()[0]);
+  if (banner == pane.rend()) {
+    return ::testing::AssertionFailure() << "no banner";
+  }
+  const auto first = banner.base() - 1;
+  if (!ScreenLines(first, pane.end()).empty() && ScreenLines(first, pane.end()) != rows) {
+    return ::testing::AssertionFailure() << "the block is not the run's rows";
+  }
+  // What the pane showed at the stop, its last row (the shell's prompt) aside.
+  if (pane.size() < stopped_at.size() ||
+      !std::equal(stopped_at.begin(), stopped_at.end() - 1, pane.begin())) {
+    return ::testing::AssertionFailure() << "what was shown at the stop changed";
+  }
+  const ScreenLines meanwhile(pane.begin() + static_cast<std::ptrdiff_t>(stopped_at.size()) - 1,
+                              first);
+  if (meanwhile.empty() || meanwhile.back().empty()) {
+    return ::testing::AssertionFailure() << "a gap above the block";
+  }
+  for (const auto& row : rows) {
+    if (!row.empty() && std::find(meanwhile.begin(), meanwhile.end(), row) != meanwhile.end()) {
+      return ::testing::AssertionFailure() << "\"" << row << "\" twice";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class WindowSizesWhileStopped : public ::testing::TestWithParam<SizeCase> {};
+
+// Stopped at the first prompt by an interactive shell with job control, the
+// window resized, then `fg`.
+TEST_P(WindowSizesWhileStopped, TheBlockStartsRightBelowTheShell) {
+  const SizeCase& c = GetParam();
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  TmuxSession tmux(c.start.columns, c.start.rows, dir.path(), "env PS1='$ ' sh -i");
+  const auto type = [&](const std::string& line) {
+    tmux.SendText(line);
+    tmux.SendKeys({"Enter"});
+  };
+  ASSERT_TRUE(WaitUntil([&] { return tmux.WholePane() == ScreenLines{"$"}; }));
+  type(ShellCommand(c.shell));
+  type("sh -c " + ShellQuoted("echo $$ > pid; exec " + ShellQuoted(kBinary)));
+  const int pid = WaitForPidFile(dir, "pid");
+  ASSERT_NE(0, pid);
+  ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".COM file:"); }));
+  tmux.SendText("prog");
+  ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".COM file:prog"); }));
+
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(WaitForState(pid, 'T'));
+  ScreenLines stopped_at;
+  ASSERT_TRUE(WaitUntil([&] {
+    stopped_at = tmux.WholePane();
+    return !stopped_at.empty() && stopped_at.back() == "$";
+  })) << Show(stopped_at);
+  for (const Size& size : c.steps) {
+    Resize(tmux, size);
+  }
+  // tmux sets the terminal's size a moment after it is asked to; `fg` comes
+  // once it has.
+  const std::string tty = tmux.Tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
+  const std::string final_size =
+      std::to_string(c.steps.back().rows) + " " + std::to_string(c.steps.back().columns) + "\n";
+  EXPECT_TRUE(WaitUntil([&] {
+    return RunProgram("/bin/sh", {"-c", "stty size < " + tty}, dir.path()).output == final_size;
+  }));
+  type("fg");
+  const ScreenLines rows = RunRows(Moment::kFirstPrompt);
+  ScreenLines pane;
+  EXPECT_TRUE(WaitUntil([&] {
+    pane = tmux.WholePane();
+    return pane.back() == rows.back() && CursorOnTheField(tmux, ".COM file:prog");
+  })) << Show(pane);
+  EXPECT_TRUE(DrawnRightBelowTheShell(pane, stopped_at, rows)) << Show(pane);
+
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".BAS file[PROG.BAS]:"); }))
+      << Show(tmux.Screen());
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(WaitForState(pid, ' '));
+  const ScreenLines finished = FinishedRows(Moment::kFirstPrompt);
+  EXPECT_TRUE(WaitUntil([&] {
+    pane = tmux.WholePane();
+    return pane.size() >= 2 && pane[pane.size() - 2] == finished.back();
+  })) << Show(pane);
+  pane.pop_back();  // the shell's prompt
+  EXPECT_TRUE(DrawnRightBelowTheShell(pane, stopped_at, finished)) << Show(pane);
+  EXPECT_TRUE(ShowsRow(tmux.Screen(), finished.back())) << "the report in view";
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resized, WindowSizesWhileStopped,
+                         ::testing::Values(SizeCase{"80x25 lines, shorter",
+                                                    k80x25,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{80, 12}, k80x25}},
+                                           SizeCase{"80x25 lines, taller",
+                                                    k80x25,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{80, 40}, k80x25}},
+                                           SizeCase{"80x25 lines, narrower",
+                                                    k80x25,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{60, 25}, k80x25}},
+                                           SizeCase{"80x25 full, several steps",
+                                                    k80x25,
+                                                    Shell::kFullScreen,
+                                                    Moment::kStopped,
+                                                    {{80, 12}, {120, 40}, k80x25}},
+                                           SizeCase{"80x24 lines, taller, left so",
+                                                    k80x24,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{80, 30}}},
+                                           SizeCase{"80x10 lines, taller",
+                                                    k80x10,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{80, 25}, k80x10}},
+                                           SizeCase{"120x40 lines, wider, left so",
+                                                    k120x40,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{132, 43}}},
+                                           SizeCase{"120x40 full, shorter",
+                                                    k120x40,
+                                                    Shell::kFullScreen,
+                                                    Moment::kStopped,
+                                                    {{120, 20}, k120x40}},
+                                           SizeCase{"80x50 lines, shorter, left so",
+                                                    k80x50,
+                                                    Shell::kThreeLines,
+                                                    Moment::kStopped,
+                                                    {{80, 25}}},
+                                           SizeCase{"80x50 full, shorter",
+                                                    k80x50,
+                                                    Shell::kFullScreen,
+                                                    Moment::kStopped,
+                                                    {{80, 30}, k80x50}}),
                          [](const auto& case_info) { return TestName(case_info.param.name); });
 
 }  // namespace
