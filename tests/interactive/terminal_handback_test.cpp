@@ -274,7 +274,7 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     EXPECT_EQ(c.cursor, LastMatch(bytes, "\x1b\\[\\?25[hl]"));
     // The farewell's region comes before the cursor is placed: setting a
     // region moves the cursor to the first row.
-    EXPECT_LT(bytes.rfind(c.region), bytes.rfind("H")) << "the cursor placed after the region";
+    EXPECT_LT(bytes.rfind(c.region), bytes.rfind('H')) << "the cursor placed after the region";
   }
 }
 
