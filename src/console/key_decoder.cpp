@@ -152,6 +152,7 @@ bool OpensString(std::uint8_t byte) {
 KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8) : erase_(erase), utf8_(utf8) {}
 
 void KeyDecoder::Feed(std::string_view bytes) {
+  escape_read_before_ = state_ == State::kEscape;
   for (const char byte : bytes) {
     Take(static_cast<std::uint8_t>(byte));
   }
@@ -190,6 +191,7 @@ void KeyDecoder::Reset() {
 void KeyDecoder::StartEscape() {
   Reset();
   state_ = State::kEscape;
+  escape_read_before_ = false;
 }
 
 void KeyDecoder::Emit(std::string key) {
@@ -253,6 +255,12 @@ void KeyDecoder::TakeEscape(std::uint8_t byte) {
       keys_.emplace_back(1, static_cast<char>(kEsc));
     }
     alt_ = true;
+    escape_read_before_ = false;
+  } else if (escape_read_before_) {
+    // A terminal sends Alt with a character in one piece: this was Esc,
+    // typed before the character.
+    Timeout();
+    TakeGround(byte);
   } else {
     // ESC before a character is how terminals send Alt with it.
     state_ = State::kGround;

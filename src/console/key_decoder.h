@@ -23,7 +23,8 @@ class KeyDecoder {
   // characters arrive as UTF-8 (mapped to code page 437) or as single bytes.
   KeyDecoder(std::uint8_t erase, bool utf8);
 
-  // Decodes bytes; a sequence may be split over several calls.
+  // Decodes the bytes of one read; a sequence may be split over several
+  // calls, but ESC and a character are Alt with it only within one.
   void Feed(std::string_view bytes);
   // No further byte came within the delay: a lone ESC becomes Esc (two ESCs
   // two Escs), any other unfinished sequence or string is dropped.
@@ -65,6 +66,7 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string sequence_;  // parameter and intermediate bytes of the sequence
   bool alt_ = false;
+  bool escape_read_before_ = false;  // the pending ESC came in an earlier read
   std::size_t string_length_ = 0;
   Utf8Decoder utf8_decoder_;
   std::deque<std::string> keys_;

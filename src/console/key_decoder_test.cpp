@@ -122,6 +122,11 @@ TEST(KeyDecoder, CharactersAndControlKeys) {
       {"Tab and Ctrl letters", "\t\x01\x1a", {"\t", "\x01", "\x1a"}},
       {"Ctrl with @ is 0 and 3", std::string(1, '\0'), {ScanKey(kCtrlAt)}},
       {"Shift+Tab", "\x1b[Z", {ScanKey(kShiftTab)}},
+      {"F11 and F12", "\x1b[23~\x1b[24~", {ScanKey(kF11), ScanKey(kF12)}},
+      {"a control byte ends a sequence and is a key",
+       "\x1b[1\x01"
+       "a",
+       {"\x01", "a"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.keys, Decode({c.bytes})) << c.name;
@@ -175,13 +180,34 @@ TEST(KeyDecoder, AltWithAKeySequenceIsIgnoredWhole) {
                            std::string("Alt+") + c.family + " " + (c.bytes + 1));
   }
   const std::vector<BytesCase> cases = {
-      {"Alt with an Alt letter", "\x1b\x1bxq", {"q"}},
       {"Alt with Shift+Tab", "\x1b\x1b[Zq", {"q"}},
       {"Alt with a keyless sequence", "\x1b\x1b[1;5Aq", {"q"}},
       {"Esc, then Alt+Up", "\x1b\x1b\x1b[Aq", {"\x1b", "q"}},
   };
   for (const auto& c : cases) {
     ExpectKeysHowEverSplit(c.bytes, c.keys, c.name);
+  }
+}
+
+// What a terminal sends for Alt with a key comes in one read; Esc typed
+// before a key comes in a read of its own.
+TEST(KeyDecoder, EscAndACharacterAreAltOnlyInOneRead) {
+  const std::vector<ReadsCase> cases = {
+      {"Alt+p", {"\x1bp", "rog"}, {"r", "o", "g"}},
+      {"Esc, then p", {"\x1b", "prog"}, {"\x1b", "p", "r", "o", "g"}},
+      {"ESC before Alt+p is Alt with it, however split", {"\x1b", "\x1bprog"}, {"r", "o", "g"}},
+      {"Esc, then Esc and p", {"a\x1b", "\x1b", "p"}, {"a", "\x1b", "\x1b", "p"}},
+      {"Alt with an Alt letter", {"\x1b\x1bxq"}, {"q"}},
+      {"Alt with an Alt letter split before it", {"\x1b", "\x1bxq"}, {"q"}},
+      {"Esc twice, then x", {"\x1b\x1b", "xq"}, {"\x1b", "\x1b", "x", "q"}},
+      {"Esc, then a digit", {"\x1b", "7"}, {"\x1b", "7"}},
+      {"Esc, then a blank", {"\x1b", " "}, {"\x1b", " "}},
+      {"Esc, then e acute", {"\x1b", "\xc3\xa9"}, {"\x1b", "\x82"}},
+      {"Alt+e acute", {"\x1b\xc3\xa9", "z"}, {"z"}},
+      {"a split sequence is still one", {"\x1b", "[A"}, {ScanKey(kUp)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.keys, Decode(c.reads, true)) << c.name;
   }
 }
 
@@ -250,6 +276,7 @@ TEST(KeyDecoder, UnknownAndModifiedSequencesAreSwallowedWhole) {
   };
   const std::vector<Case> cases = {
       {"unknown tilde number", "\x1b[99~"},
+      {"a final byte of no key", "\x1b[2@"},
       {"Ctrl+Left", "\x1b[1;5D"},
       {"Alt+Delete", "\x1b[3;3~"},
       {"cursor position report", "\x1b[12;40R"},

@@ -2,15 +2,18 @@
 
 #include <charconv>
 
+#include "terminal/vt_sequences.h"
+
 namespace zembrax {
 namespace {
 
 constexpr std::size_t kLongestNumber = 5;
-constexpr std::string_view kSettingAnswerStart = "\x1bP";
-constexpr std::string_view kSettingAnswerMark = "$r";
-constexpr std::string_view kStringTerminator = "\x1b\\";
-constexpr std::string_view kCursorStyleFinal = " q";
 constexpr int kHighestCursorStyle = 6;
+// The states of a mode answer: set, reset, permanently set, permanently reset.
+constexpr int kModeSet = 1;
+constexpr int kModeReset = 2;
+constexpr int kModePermanentlySet = 3;
+constexpr int kModePermanentlyReset = 4;
 
 // Reads a decimal number at position; advances it past the digits.
 std::optional<int> Number(std::string_view bytes, std::size_t& position) {
@@ -27,54 +30,102 @@ std::optional<int> Number(std::string_view bytes, std::size_t& position) {
   return value;
 }
 
-// The style a setting answer's text names, if it is a cursor style.
-std::optional<int> CursorStyleOf(std::string_view setting) {
-  std::size_t position = 0;
-  const auto style = Number(setting, position);
-  if (!style || setting.substr(position) != kCursorStyleFinal || *style > kHighestCursorStyle) {
-    return std::nullopt;
+// True when the byte at position is c; the position then moves past it.
+bool Skip(std::string_view bytes, std::size_t& position, char c) {
+  if (position >= bytes.size() || bytes[position] != c) {
+    return false;
   }
-  return style;
+  ++position;
+  return true;
+}
+
+std::optional<bool> ModeState(int state) {
+  if (state == kModeSet || state == kModePermanentlySet) {
+    return true;
+  }
+  if (state == kModeReset || state == kModePermanentlyReset) {
+    return false;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
-  for (std::size_t begin = bytes.find("\x1b["); begin != std::string_view::npos;
-       begin = bytes.find("\x1b[", begin + 1)) {
-    std::size_t position = begin + 2;
+  for (std::size_t begin = bytes.find(vt::kCsi); begin != std::string_view::npos;
+       begin = bytes.find(vt::kCsi, begin + 1)) {
+    std::size_t position = begin + vt::kCsi.size();
     const auto row = Number(bytes, position);
-    if (!row || position >= bytes.size() || bytes[position] != ';') {
+    if (!row || !Skip(bytes, position, ';')) {
       continue;
     }
-    ++position;
     const auto column = Number(bytes, position);
-    if (!column || position >= bytes.size() || bytes[position] != 'R') {
+    if (!column || !Skip(bytes, position, vt::kCursorPositionFinal)) {
       continue;
     }
-    return CursorReport{*row, *column, begin, position + 1};
+    return CursorReport{*row, *column, begin, position};
   }
   return std::nullopt;
 }
 
-std::optional<CursorStyleReport> FindCursorStyleReport(std::string_view bytes) {
-  for (std::size_t begin = bytes.find(kSettingAnswerStart); begin != std::string_view::npos;
-       begin = bytes.find(kSettingAnswerStart, begin + 1)) {
+std::optional<SettingReport> FindSettingReport(std::string_view bytes) {
+  for (std::size_t begin = bytes.find(vt::kDcs); begin != std::string_view::npos;
+       begin = bytes.find(vt::kDcs, begin + 1)) {
     // The validity digit: DEC's terminals and xterm disagree on its meaning,
     // so only the text after it tells.
-    const std::size_t validity = begin + kSettingAnswerStart.size();
+    const std::size_t validity = begin + vt::kDcs.size();
     const std::size_t mark = validity + 1;
     if (mark > bytes.size() || (bytes[validity] != '0' && bytes[validity] != '1') ||
-        bytes.substr(mark, kSettingAnswerMark.size()) != kSettingAnswerMark) {
+        bytes.substr(mark, vt::kSettingAnswerMark.size()) != vt::kSettingAnswerMark) {
       continue;
     }
-    const std::size_t text = mark + kSettingAnswerMark.size();
-    const std::size_t terminator = bytes.find(kStringTerminator, text);
+    const std::size_t text = mark + vt::kSettingAnswerMark.size();
+    const std::size_t terminator = bytes.find(vt::kStringTerminator, text);
     if (terminator == std::string_view::npos) {
       continue;
     }
-    return CursorStyleReport{CursorStyleOf(bytes.substr(text, terminator - text)), begin,
-                             terminator + kStringTerminator.size()};
+    return SettingReport{bytes.substr(text, terminator - text), begin,
+                         terminator + vt::kStringTerminator.size()};
+  }
+  return std::nullopt;
+}
+
+std::optional<int> CursorStyleOf(std::string_view setting) {
+  std::size_t position = 0;
+  const auto style = Number(setting, position);
+  if (!style || setting.substr(position) != vt::kCursorStyleFinal || *style > kHighestCursorStyle) {
+    return std::nullopt;
+  }
+  return style;
+}
+
+std::optional<ScrollRegion> ScrollRegionOf(std::string_view setting) {
+  std::size_t position = 0;
+  const auto top = Number(setting, position);
+  if (!top || !Skip(setting, position, ';')) {
+    return std::nullopt;
+  }
+  const auto bottom = Number(setting, position);
+  if (!bottom || setting.substr(position) != std::string_view(&vt::kScrollRegionFinal, 1) ||
+      *top < 1 || *top >= *bottom) {
+    return std::nullopt;
+  }
+  return ScrollRegion{*top, *bottom};
+}
+
+std::optional<ModeReport> FindModeReport(std::string_view bytes) {
+  for (std::size_t begin = bytes.find(vt::kModeAnswerStart); begin != std::string_view::npos;
+       begin = bytes.find(vt::kModeAnswerStart, begin + 1)) {
+    std::size_t position = begin + vt::kModeAnswerStart.size();
+    const auto mode = Number(bytes, position);
+    if (!mode || !Skip(bytes, position, ';')) {
+      continue;
+    }
+    const auto state = Number(bytes, position);
+    if (!state || bytes.substr(position, vt::kModeAnswerFinal.size()) != vt::kModeAnswerFinal) {
+      continue;
+    }
+    return ModeReport{*mode, ModeState(*state), begin, position + vt::kModeAnswerFinal.size()};
   }
   return std::nullopt;
 }

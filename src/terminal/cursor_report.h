@@ -18,14 +18,45 @@ struct CursorReport {
 // The first complete "ESC [ row ; column R" in the bytes.
 std::optional<CursorReport> FindCursorReport(std::string_view bytes);
 
-struct CursorStyleReport {
-  std::optional<int> style;  // as the cursor style sequence numbers it (0 to 6); none: not known
+struct SettingReport {
+  std::string_view setting;  // the text between "$ r" and ST; empty when refused
   std::size_t begin = 0;     // where the answer starts in the bytes
   std::size_t end = 0;       // one past its string terminator
 };
 
-// The first complete answer "DCS Ps $ r ... ST" to a setting request; its
-// style when it is "style SP q".
-std::optional<CursorStyleReport> FindCursorStyleReport(std::string_view bytes);
+// The first complete answer "DCS Ps $ r setting ST" to a setting request
+// (DECRQSS).
+std::optional<SettingReport> FindSettingReport(std::string_view bytes);
+
+// The style a setting names when it is "style SP q" (0 to 6).
+std::optional<int> CursorStyleOf(std::string_view setting);
+
+struct ScrollRegion {
+  int top = 0;
+  int bottom = 0;
+  bool operator==(const ScrollRegion&) const = default;
+};
+
+// The region a setting names when it is "top ; bottom r".
+std::optional<ScrollRegion> ScrollRegionOf(std::string_view setting);
+
+struct ModeReport {
+  int mode = 0;
+  std::optional<bool> set;  // none: the terminal does not know the mode
+  std::size_t begin = 0;
+  std::size_t end = 0;  // one past its final 'y'
+};
+
+// The first complete answer "CSI ? mode ; state $ y" to a mode request
+// (DECRQM).
+std::optional<ModeReport> FindModeReport(std::string_view bytes);
+
+// The modes the run changes, as the terminal reported them; none where it
+// did not tell.
+struct TerminalModes {
+  std::optional<bool> autowrap;
+  std::optional<bool> cursor_visible;
+  std::optional<ScrollRegion> scroll_region;
+};
 
 }  // namespace zembrax

@@ -97,8 +97,8 @@ class UpkeptKeys : public KeySource {
 };
 
 // The Linux console reads ESC P as a palette change, so it is never asked
-// anything with a device control string.
-bool MayAskCursorStyle(const char* term) {
+// anything with a device control string, nor the modes it does not report.
+bool MayAskSettings(const char* term) {
   return term == nullptr || !std::string_view(term).starts_with("linux");
 }
 
@@ -131,16 +131,17 @@ HostConsole::Parts::Parts(bool utf8) {
   }
   ScreenStart start;
   std::string typed_ahead;
-  const bool ask_cursor_style = MayAskCursorStyle(std::getenv("TERM"));
+  const bool ask_settings = MayAskSettings(std::getenv("TERM"));
   if (output_terminal) {
     answers.emplace(kInput, kOutput);
-    TerminalFacts facts = ProbeTerminal(answers->fd(), kOutput, ask_cursor_style);
+    TerminalFacts facts = ProbeTerminal(answers->fd(), kOutput, ask_settings);
     typed_ahead = std::move(facts.typed_ahead);
-    auto [layout, placed] =
+    ScreenPlace place =
         PlaceScreen(facts.rows, facts.columns, facts.cursor_row, facts.cursor_column, utf8);
-    layout.cursor_style = facts.cursor_style;
-    start = placed;
-    terminal_mirror.emplace(sink, layout, start.row);
+    place.layout.cursor_style = facts.cursor_style;
+    place.layout.modes = facts.modes;
+    start = place.start;
+    terminal_mirror.emplace(sink, place.layout, start.row, place.new_line_first);
   }
   // Keys typed while the terminal was asked are keys of the run only when
   // they came on its standard input.
@@ -161,7 +162,7 @@ HostConsole::Parts::Parts(bool utf8) {
                     .keys = keys_with_answers && terminal_keys ? &*terminal_keys : nullptr,
                     .answer_fd = answers ? answers->fd() : -1,
                     .output_fd = kOutput,
-                    .ask_cursor_style = ask_cursor_style});
+                    .ask_settings = ask_settings});
     keys = &upkept_keys.emplace(*keys, *upkeep);
   }
   if (terminal_mirror) {

@@ -55,14 +55,31 @@ TerminalEvents::Pending TerminalEvents::Take() {
     continued_ = 0;
     pending.continued = true;
   }
+  if (stopped_ != 0) {
+    stopped_ = 0;
+    pending.stopped = true;
+  }
   if (resized_ != 0) {
     resized_ = 0;
     pending.resized = true;
   }
+  DrainWakeUps();
+  return pending;
+}
+
+bool TerminalEvents::TakeResize() {
+  if (resized_ == 0) {
+    return false;
+  }
+  resized_ = 0;
+  DrainWakeUps();
+  return true;
+}
+
+void TerminalEvents::DrainWakeUps() noexcept {
   char bytes[64];
   while (wake_[0] >= 0 && read(wake_[0], bytes, sizeof bytes) > 0) {
   }
-  return pending;
 }
 
 void TerminalEvents::Handle(int signal_number) noexcept {
@@ -70,6 +87,7 @@ void TerminalEvents::Handle(int signal_number) noexcept {
     StopHere();
     // Noted also when the kernel dropped the stop (a process group without a
     // shell to continue it): the terminal was given back either way.
+    stopped_ = 1;
     continued_ = 1;
   } else if (signal_number == SIGCONT) {
     continued_ = 1;

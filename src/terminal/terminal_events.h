@@ -23,17 +23,20 @@ class TerminalEvents {
 
   struct Pending {
     bool continued = false;  // the terminal was, or may have been, given back meanwhile
+    bool stopped = false;    // it was: the run stopped, or tried to, after giving it back
     bool resized = false;
   };
 
   // Readable while an event waits to be taken.
   int wake_fd() const { return wake_[0]; }
   // True when an event waits; cheap.
-  bool Waiting() const { return continued_ != 0 || resized_ != 0; }
+  bool Waiting() const { return continued_ != 0 || stopped_ != 0 || resized_ != 0; }
   // The events since the last call, which are then cleared. An event that
   // comes meanwhile may lose its wake-up but keeps its flag: look at
   // Waiting() before each wait.
   Pending Take();
+  // True when a resize came since the last Take, which then takes it alone.
+  bool TakeResize();
 
   // What a handler does for the signal; async-signal-safe.
   void Handle(int signal_number) noexcept;
@@ -42,11 +45,13 @@ class TerminalEvents {
   static constexpr std::array<int, 3> kSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
   void StopHere() noexcept;
+  void DrainWakeUps() noexcept;
   void Wake() noexcept;
 
   TerminalGuard& guard_;
   std::array<int, 2> wake_{-1, -1};
   volatile std::sig_atomic_t continued_ = 0;
+  volatile std::sig_atomic_t stopped_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
 };
 

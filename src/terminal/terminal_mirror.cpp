@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
+#include "terminal/vt_sequences.h"
 #include "text/cp437.h"
 
 namespace zembrax {
 namespace {
 
-// Every sequence the terminal side sends.
-constexpr std::string_view kCsi = "\x1b[";
-constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-constexpr std::string_view kAutowrapOn = "\x1b[?7h";
-constexpr std::string_view kCursorHide = "\x1b[?25l";
-constexpr std::string_view kCursorShow = "\x1b[?25h";
-constexpr std::string_view kResetScrollRegion = "\x1b[r";
-constexpr std::string_view kIndex =
-    "\x1b"
-    "D";  // down one row, scrolling at the region's bottom
-// Also: CSI row ; column H (position), CSI top ; bottom r (scroll region),
-// CSI style SP q (cursor style).
+using vt::kAutowrapOff;
+using vt::kAutowrapOn;
+using vt::kCsi;
+using vt::kCursorHide;
+using vt::kCursorShow;
+using vt::kIndex;
+using vt::kResetScrollRegion;
 
 constexpr int kBlinkingBlock = 1;
 constexpr int kBlinkingUnderline = 3;
@@ -30,29 +26,56 @@ void AppendPosition(std::string& out, int terminal_row, int column) {
   out += std::to_string(terminal_row);
   out += ';';
   out += std::to_string(column);
-  out += 'H';
+  out += vt::kPositionFinal;
+}
+
+void AppendScrollRegion(std::string& out, int top, int bottom) {
+  out += kCsi;
+  out += std::to_string(top);
+  out += ';';
+  out += std::to_string(bottom);
+  out += vt::kScrollRegionFinal;
 }
 
 void AppendCursorStyle(std::string& out, int style) {
   out += kCsi;
   out += std::to_string(style);
-  out += " q";
+  out += vt::kCursorStyleFinal;
+}
+
+// The cursor's row or the lowest row below it with output on it.
+int LowestRowInUse(const ScreenModel& model) {
+  for (int row = kScreenRows; row > model.ShownRow(); --row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (model.Cell(row, column) != ' ') {
+        return row;
+      }
+    }
+  }
+  return model.ShownRow();
 }
 
 }  // namespace
 
-std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int terminal_columns,
-                                                   int cursor_row, int cursor_column, bool utf8) {
-  TerminalLayout layout{.columns = terminal_columns, .utf8 = utf8};
+ScreenPlace PlaceScreen(int terminal_rows, int terminal_columns, int cursor_row, int cursor_column,
+                        bool utf8) {
+  ScreenPlace place;
+  place.layout = {.columns = terminal_columns, .rows = terminal_rows, .utf8 = utf8};
   cursor_row = std::clamp(cursor_row, 1, terminal_rows);
+  if (cursor_column > 1) {
+    // As interactive shells do for a partial line: on the last row the line
+    // end scrolls, and the cursor stays on that row.
+    place.new_line_first = true;
+    cursor_row = std::min(cursor_row + 1, terminal_rows);
+  }
   // On a terminal shorter than the screen the block ends at its last row and
   // starts above its first: the top rows are out of view, as if scrolled away.
-  layout.block_top = std::min(cursor_row, terminal_rows - kScreenRows + 1);
+  place.layout.block_top = std::min(cursor_row, terminal_rows - kScreenRows + 1);
   // Too narrow for the 25-line mode: the console offers 24 rows.
-  ScreenStart start{.row = cursor_row - layout.block_top + 1,
-                    .column = std::clamp(cursor_column, 1, kScreenColumns),
-                    .last_row = terminal_columns >= kScreenColumns ? kScreenRows : kScreenRows - 1};
-  return {layout, start};
+  place.start = {.row = cursor_row - place.layout.block_top + 1,
+                 .column = 1,
+                 .last_row = terminal_columns >= kScreenColumns ? kScreenRows : kScreenRows - 1};
+  return place;
 }
 
 int CursorStyle(int start_line, int stop_line) {
@@ -60,21 +83,37 @@ int CursorStyle(int start_line, int stop_line) {
   return block ? kBlinkingBlock : kBlinkingUnderline;
 }
 
-TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row)
+TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row,
+                               bool new_line_first)
     : sink_(sink), layout_(layout), shell_rows_(std::clamp(start_row - 1, 0, kScreenRows)) {
   for (auto& row : shown_) {
     row.fill(' ');
   }
-  sink_.Write(kAutowrapOff);
+  if (new_line_first) {
+    out_ += "\r\n";
+  }
+  out_ += kResetScrollRegion;
+  out_ += kAutowrapOff;
+  sink_.Write(out_);
+  out_.clear();
+  written_ = {.shown = shown_,
+              .shell_rows = shell_rows_,
+              .cursor_screen_row = start_row,
+              .cursor_terminal_row = TerminalRow(start_row),
+              .cursor_column = 1};
 }
 
 int TerminalMirror::TerminalRow(int screen_row) const { return layout_.block_top + screen_row - 1; }
 
 int TerminalMirror::FirstVisibleRow() const { return std::max(1, 2 - layout_.block_top); }
 
+int TerminalMirror::LastVisibleRow() const {
+  return std::min(kScreenRows, layout_.rows - layout_.block_top + 1);
+}
+
 int TerminalMirror::CursorTerminalRow(const ScreenModel& model) const {
-  // A cursor on a row out of view waits on the first row in view.
-  return std::max(1, TerminalRow(model.ShownRow()));
+  // A cursor on a row out of view waits on the nearest row in view.
+  return std::clamp(TerminalRow(model.ShownRow()), 1, std::max(1, layout_.rows));
 }
 
 int TerminalMirror::VisibleColumns() const { return std::min(kScreenColumns, layout_.columns); }
@@ -93,8 +132,22 @@ void TerminalMirror::AppendGlyph(std::uint8_t byte) {
   }
 }
 
+void TerminalMirror::BringIntoView(int screen_row, int cursor_row) {
+  // The terminal scrolls, as for any program whose output goes past its
+  // last row; never so far that the cursor leaves the view at the top.
+  const int below = std::min(TerminalRow(screen_row) - layout_.rows, TerminalRow(cursor_row) - 1);
+  if (below <= 0) {
+    return;
+  }
+  MoveTo(layout_.rows, 1);
+  for (int row = 0; row < below; ++row) {
+    out_ += kIndex;
+  }
+  layout_.block_top -= below;
+}
+
 void TerminalMirror::DrawCells(const ScreenModel& model) {
-  for (int row = FirstVisibleRow(); row <= kScreenRows; ++row) {
+  for (int row = FirstVisibleRow(); row <= LastVisibleRow(); ++row) {
     auto& shown = shown_[row - 1];
     int first = 0;
     int last = 0;
@@ -118,7 +171,14 @@ void TerminalMirror::DrawCells(const ScreenModel& model) {
 }
 
 void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom) {
+  BringIntoView(bottom, bottom);
   DrawCells(model);
+  ScrollRows(top, bottom);
+  unwritten_scrolls_.emplace_back(top, bottom);
+}
+
+void TerminalMirror::ScrollRows(int top, int bottom) {
+  BringIntoView(bottom, bottom);
   // A window from row 1 takes the rows above the block along, so the
   // shell's lines move up instead of being overwritten.
   const int region_top = top == 1 ? 1 : std::max(1, TerminalRow(top));
@@ -129,11 +189,7 @@ void TerminalMirror::BeforeScroll(const ScreenModel& model, int top, int bottom)
     MoveTo(region_bottom, 1);
     out_.append(static_cast<std::size_t>(VisibleColumns()), ' ');
   } else if (region_top < region_bottom) {
-    out_ += kCsi;
-    out_ += std::to_string(region_top);
-    out_ += ';';
-    out_ += std::to_string(region_bottom);
-    out_ += 'r';
+    AppendScrollRegion(out_, region_top, region_bottom);
     MoveTo(region_bottom, 1);
     out_ += kIndex;
     out_ += kResetScrollRegion;
@@ -165,6 +221,7 @@ void TerminalMirror::BeforeKey(const ScreenModel& model) {
 
 void TerminalMirror::Draw(const ScreenModel& model) {
   held_ = false;
+  BringIntoView(LowestRowInUse(model), model.ShownRow());
   DrawCells(model);
   if (const auto shape = model.cursor_shape(); shape && layout_.cursor_style) {
     const int style = CursorStyle(shape->first, shape->second);
@@ -178,18 +235,33 @@ void TerminalMirror::Draw(const ScreenModel& model) {
     out_ += cursor_shown_ ? kCursorShow : kCursorHide;
   }
   MoveTo(CursorTerminalRow(model), std::min(model.ShownColumn(), VisibleColumns()));
+  Flush(model);
+}
+
+void TerminalMirror::Flush(const ScreenModel& model) {
   sink_.Write(out_);
   out_.clear();
+  unwritten_scrolls_.clear();
+  written_.shown = shown_;
+  written_.shell_rows = shell_rows_;
+  written_.cursor_terminal_row = CursorTerminalRow(model);
+  written_.cursor_screen_row = written_.cursor_terminal_row - layout_.block_top + 1;
+  written_.cursor_column = std::min(model.ShownColumn(), VisibleColumns());
 }
 
 std::string TerminalMirror::Farewell(const ScreenModel& model) const {
   std::string text;
-  text += kResetScrollRegion;
-  text += kAutowrapOn;
+  const TerminalModes& modes = layout_.modes;
+  if (modes.scroll_region) {
+    AppendScrollRegion(text, modes.scroll_region->top, modes.scroll_region->bottom);
+  } else {
+    text += kResetScrollRegion;
+  }
+  text += modes.autowrap.value_or(true) ? kAutowrapOn : kAutowrapOff;
   if (style_ && layout_.cursor_style) {
     AppendCursorStyle(text, *layout_.cursor_style);
   }
-  text += kCursorShow;
+  text += modes.cursor_visible.value_or(true) ? kCursorShow : kCursorHide;
   AppendPosition(text, CursorTerminalRow(model), 1);
   // A row with output on it is left for the one below (scrolling at the bottom).
   bool row_used = model.ShownColumn() > 1 || model.wrap_pending();
@@ -199,38 +271,51 @@ std::string TerminalMirror::Farewell(const ScreenModel& model) const {
   return text;
 }
 
-void TerminalMirror::DrawAnew(const ScreenModel& model, const TerminalLayout& layout,
-                              int scroll_first) {
-  // The block now starts below whatever the shell wrote: all of it is ours.
-  shell_rows_ = 0;
-  DrawBlock(model, layout, scroll_first);
-}
-
-void TerminalMirror::DrawMoved(const ScreenModel& model, const TerminalLayout& layout) {
-  DrawBlock(model, layout, 0);
-}
-
-void TerminalMirror::DrawBlock(const ScreenModel& model, const TerminalLayout& layout,
-                               int scroll_first) {
+void TerminalMirror::DrawAnew(const ScreenModel& model, TerminalLayout layout, int cursor_row) {
+  // The rows above the program's first are the shell's (the model holds
+  // blanks there); what the shell wrote meanwhile ends just above it.
+  layout.block_top = cursor_row - shell_rows_;
   layout_ = layout;
-  // What an operation under way had for the old place is void: the model
-  // is drawn whole.
   out_.clear();
+  unwritten_scrolls_.clear();
+  DrawBlock(model);
+}
+
+void TerminalMirror::DrawMoved(const ScreenModel& model, TerminalLayout layout, int cursor_row) {
+  // The terminal kept the rows as the last write left them; the scrolls
+  // made since are made again in the new place.
+  layout.block_top = cursor_row - written_.cursor_screen_row + 1;
+  layout_ = layout;
+  out_.clear();
+  shown_ = written_.shown;
+  shell_rows_ = written_.shell_rows;
+  const auto scrolls = std::move(unwritten_scrolls_);
+  unwritten_scrolls_.clear();
+  for (const auto& [top, bottom] : scrolls) {
+    ScrollRows(top, bottom);
+  }
+  if (layout_.columns >= kScreenColumns) {
+    DrawBlock(model);
+  } else {
+    out_ += kResetScrollRegion;
+    out_ += kAutowrapOff;
+    Draw(model);
+  }
+}
+
+void TerminalMirror::DrawBlock(const ScreenModel& model) {
   out_ += kResetScrollRegion;
   out_ += kAutowrapOff;
-  if (scroll_first > 0) {
-    // Scrolling is only needed where the block ends at the terminal's last row.
-    MoveTo(TerminalRow(kScreenRows), 1);
-    for (int row = 0; row < scroll_first; ++row) {
-      out_ += kIndex;
-    }
-  }
   // Nothing of what the terminal shows is known: each remembered cell of
-  // the program's rows is made unlike the model's, so each is drawn.
+  // the program's rows in view is made unlike the model's, so each is
+  // drawn; rows below the view come in blank when the terminal scrolls.
   for (int row = shell_rows_ + 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       shown_[row - 1][column - 1] = static_cast<std::uint8_t>(~model.Cell(row, column));
     }
+  }
+  for (int row = std::max(shell_rows_, LastVisibleRow()) + 1; row <= kScreenRows; ++row) {
+    shown_[row - 1].fill(' ');
   }
   style_.reset();
   cursor_shown_ = !model.cursor_visible();

@@ -6,36 +6,51 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/screen_mirror.h"
 #include "console/screen_model.h"
 #include "terminal/byte_sink.h"
+#include "terminal/cursor_report.h"
 
 namespace zembrax {
 
 // Where the screen lies on the terminal and how bytes are shown there.
 struct TerminalLayout {
-  int block_top = 1;  // terminal row of screen row 1; 0 or less on a short terminal
+  int block_top = 1;  // terminal row of screen row 1; 0 or less: rows above lie out of view
   int columns = 80;   // terminal width
+  int rows = 25;      // terminal height; block rows below the last lie out of view
   bool utf8 = true;   // code page 437 glyphs as UTF-8, else bytes with "?" for controls
   // The cursor style the terminal showed before the run, where it told; the
   // cursor's shape is changed only when it can be put back.
   std::optional<int> cursor_style{};
+  // The modes put back at the end, where the terminal told them.
+  TerminalModes modes{};
 };
 
-// The block and the start position for a terminal of the given size whose
-// cursor stands at the reported place.
-std::pair<TerminalLayout, ScreenStart> PlaceScreen(int terminal_rows, int terminal_columns,
-                                                   int cursor_row, int cursor_column, bool utf8);
+// Where the block and the start position lie for a terminal of the given
+// size whose cursor stands at the reported place.
+struct ScreenPlace {
+  TerminalLayout layout;
+  ScreenStart start;
+  // The cursor was not in column 1: the shell left text on its row, so the
+  // run starts on the next row.
+  bool new_line_first = false;
+};
+
+ScreenPlace PlaceScreen(int terminal_rows, int terminal_columns, int cursor_row, int cursor_column,
+                        bool utf8);
 
 // The cursor style (DECSCUSR) that shows scan lines start to stop.
 int CursorStyle(int start_line, int stop_line);
 
 class TerminalMirror : public ScreenMirror {
  public:
-  // Turns the terminal's autowrap off at once. The block's rows above
-  // start_row still show what the terminal showed before the run.
-  TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row = 1);
+  // Starts on the next row when new_line_first, then turns the terminal's
+  // autowrap off and its scroll region to the whole screen. The block's rows
+  // above start_row still show what the terminal showed before the run.
+  TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row = 1,
+                 bool new_line_first = false);
 
   void Printed(const ScreenModel&, int, int) override {}
   void LineEnd(const ScreenModel&) override {}
@@ -47,38 +62,49 @@ class TerminalMirror : public ScreenMirror {
   void BeforeKey(const ScreenModel& model) override;
   void Close(const ScreenModel& model) override { BeforeKey(model); }
 
-  // What gives the terminal back: scroll region, autowrap, a shown cursor of
-  // its own shape, at column 1 of the row below the output.
+  // What gives the terminal back: scroll region, autowrap and cursor
+  // visibility as found (where told, else the terminal's defaults), the
+  // cursor's own shape, at column 1 of the row below the output.
   std::string Farewell(const ScreenModel& model) const;
 
-  // Takes the terminal as new, in the given layout, after it was given back
-  // or resized: autowrap off, scroll_first rows scrolled up out of the way
-  // (the block then ends at the terminal's last row),
-  // then every cell of the block and the cursor's look and place, in one write.
-  void DrawAnew(const ScreenModel& model, const TerminalLayout& layout, int scroll_first);
-  // Draws the block again in a layout that moved it with the terminal's
-  // cursor (a resize), in one write; rows at its top that still show the
-  // shell's lines are left as the terminal has them.
-  void DrawMoved(const ScreenModel& model, const TerminalLayout& layout);
-  // Uses a new layout from the next operation on, drawing nothing now.
-  void SetLayout(const TerminalLayout& layout) { layout_ = layout; }
+  // After a continue, with the terminal's cursor on cursor_row: the block's
+  // first row of the program's output goes there, right below what the
+  // shell wrote meanwhile, and the block is drawn anew in the layout (its
+  // block_top is set here), in one write.
+  void DrawAnew(const ScreenModel& model, TerminalLayout layout, int cursor_row);
+  // After a resize, with the terminal's cursor on cursor_row: the row the
+  // cursor was last drawn on stays on it, and the rows in view are drawn
+  // again in the layout (its block_top is set here), in one write; rows that
+  // still show the shell's lines are left as the terminal has them. While
+  // the terminal is narrower than the screen, only what changes is drawn:
+  // it may have wrapped long rows anew, which it undoes when widened.
+  void DrawMoved(const ScreenModel& model, TerminalLayout layout, int cursor_row);
+  // True when the terminal's cursor stands where the last write left it.
+  bool CursorLeftAt(int terminal_row, int column) const {
+    return terminal_row == written_.cursor_terminal_row && column == written_.cursor_column;
+  }
   const TerminalLayout& layout() const { return layout_; }
 
  private:
   void Draw(const ScreenModel& model);
-  void DrawBlock(const ScreenModel& model, const TerminalLayout& layout, int scroll_first);
+  void DrawBlock(const ScreenModel& model);
   void DrawCells(const ScreenModel& model);
+  void ScrollRows(int top, int bottom);
+  void BringIntoView(int screen_row, int cursor_row);
+  void Flush(const ScreenModel& model);
   void AppendGlyph(std::uint8_t byte);
   void MoveTo(int terminal_row, int column);
   int TerminalRow(int screen_row) const;
   int FirstVisibleRow() const;
+  int LastVisibleRow() const;
   int CursorTerminalRow(const ScreenModel& model) const;
   int VisibleColumns() const;
 
   ByteSink& sink_;
   TerminalLayout layout_;
   std::string out_;
-  // What the terminal shows, to draw only the difference.
+  // What the terminal shows, to draw only the difference. Rows below the
+  // terminal's last row are blank here: a scroll brings them in blank.
   std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown_{};
   // Rows at the block's top that show the shell's lines, not the model's
   // blanks: a redraw leaves them alone. Scrolling takes them away.
@@ -86,6 +112,17 @@ class TerminalMirror : public ScreenMirror {
   bool cursor_shown_ = true;
   bool held_ = false;         // operations done but not drawn yet
   std::optional<int> style_;  // none: the terminal's own shape
+  // As the terminal stands after the last write: a resize moves the
+  // terminal's rows, so what came after it is drawn again from there.
+  struct Written {
+    std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown{};
+    int shell_rows = 0;
+    int cursor_screen_row = 1;
+    int cursor_terminal_row = 0;
+    int cursor_column = 0;
+  } written_;
+  // The scrolls made since the last write, top and bottom row.
+  std::vector<std::pair<int, int>> unwritten_scrolls_;
 };
 
 }  // namespace zembrax

@@ -18,30 +18,34 @@ TEST(PlaceScreen, BlockStartsAtTheCursorOrEndsAtTheLastRow) {
   struct Case {
     const char* name;
     int rows, columns, cursor_row, cursor_column;
-    int block_top, start_row, start_column, last_row;
+    int block_top, start_row, last_row;
+    bool new_line_first;
   };
   const std::vector<Case> cases = {
-      {"80x25 at the top", 25, 80, 1, 1, 1, 1, 1, 25},
-      {"80x25 on the last row", 25, 80, 25, 1, 1, 25, 1, 25},
-      {"120x40 at row 3", 40, 120, 3, 5, 3, 1, 5, 25},
-      {"120x40 with 25 rows left", 40, 120, 16, 1, 16, 1, 1, 25},
-      {"120x40 near the bottom", 40, 120, 30, 1, 16, 15, 1, 25},
-      {"120x40 on the last row", 40, 120, 40, 1, 16, 25, 1, 25},
-      {"a wide cursor column is cut to 80", 40, 120, 2, 100, 2, 1, 80, 25},
-      {"80x24: row 1 is out of view", 24, 80, 10, 1, 0, 11, 1, 25},
-      {"80x24 on the last row", 24, 80, 24, 3, 0, 25, 3, 25},
-      {"80x10 at the top", 10, 80, 1, 1, -14, 16, 1, 25},
-      {"79x25 has no 25-line mode", 25, 79, 10, 1, 1, 10, 1, 24},
-      {"60x20 too: the block still ends at the last row", 20, 60, 5, 1, -4, 10, 1, 24},
+      {"80x25 at the top", 25, 80, 1, 1, 1, 1, 25, false},
+      {"80x25 on the last row", 25, 80, 25, 1, 1, 25, 25, false},
+      {"120x40 at row 3, text left on it", 40, 120, 3, 5, 4, 1, 25, true},
+      {"120x40 with 25 rows left", 40, 120, 16, 1, 16, 1, 25, false},
+      {"120x40 near the bottom", 40, 120, 30, 1, 16, 15, 25, false},
+      {"120x40 on the last row", 40, 120, 40, 1, 16, 25, 25, false},
+      {"text left past column 80", 40, 120, 2, 100, 3, 1, 25, true},
+      {"80x24: row 1 is out of view", 24, 80, 10, 1, 0, 11, 25, false},
+      {"80x24 on the last row, text left: it scrolls", 24, 80, 24, 3, 0, 25, 25, true},
+      {"80x10 at the top", 10, 80, 1, 1, -14, 16, 25, false},
+      {"80x50 at row 4", 50, 80, 4, 1, 4, 1, 25, false},
+      {"80x50 with 24 rows left", 50, 80, 27, 1, 26, 2, 25, false},
+      {"79x25 has no 25-line mode", 25, 79, 10, 1, 1, 10, 24, false},
+      {"60x20 too: the block still ends at the last row", 20, 60, 5, 1, -4, 10, 24, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto [layout, start] =
-        PlaceScreen(c.rows, c.columns, c.cursor_row, c.cursor_column, true);
-    EXPECT_EQ(c.block_top, layout.block_top);
-    EXPECT_EQ(c.start_row, start.row);
-    EXPECT_EQ(c.start_column, start.column);
-    EXPECT_EQ(c.last_row, start.last_row);
+    const ScreenPlace place = PlaceScreen(c.rows, c.columns, c.cursor_row, c.cursor_column, true);
+    EXPECT_EQ(c.block_top, place.layout.block_top);
+    EXPECT_EQ(c.rows, place.layout.rows);
+    EXPECT_EQ(c.start_row, place.start.row);
+    EXPECT_EQ(1, place.start.column);
+    EXPECT_EQ(c.last_row, place.start.last_row);
+    EXPECT_EQ(c.new_line_first, place.new_line_first);
   }
 }
 
@@ -123,13 +127,13 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
   }
 }
 
-TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarks) {
+TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarksAndBlanksAsBlanks) {
   StringSink sink;
   TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .utf8 = false});
   ScriptedKeys keys{};
   Console console(keys, &mirror);
-  console.PrintText(std::string("a\x01\x1b\x7f\x82\x90\x9b\x9f\xa0\xe9z"));
-  EXPECT_EQ("a???????\xa0\xe9z", WithoutSequences(sink.text()));
+  console.PrintText(std::string("a \x01\x1b\x7f\x82\x90\x9b\x9f\xa0\xe9 z"));
+  EXPECT_EQ("a ???????\xa0\xe9 z", WithoutSequences(sink.text())) << "a blank is a blank";
 }
 
 TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
@@ -186,7 +190,7 @@ struct ConsoleOnTerminal {
 };
 
 TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
-  ConsoleOnTerminal on(40, 80, {.block_top = 1, .columns = 80});
+  ConsoleOnTerminal on(40, 80, {.block_top = 1, .columns = 80, .rows = 40});
   auto& [terminal, sink, mirror, keys, console] = on;
   console.SetTextWindow(1, 25);
   for (int i = 1; i <= 30; ++i) {
@@ -197,16 +201,18 @@ TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
   terminal.Feed("\x1b[r\x1b[?7h\x1b[?25h\x1b[28;1H[1] Stopped\r\n$ fg\r\n");
   const int writes_before = sink.writes;
 
-  mirror.DrawAnew(console.model(), {.block_top = 16, .columns = 80}, 14);
+  mirror.DrawAnew(console.model(), {.columns = 80, .rows = 40}, terminal.cursor_row());
 
   EXPECT_EQ(writes_before + 1, sink.writes);
-  EXPECT_EQ("[1] Stopped", terminal.Row(14)) << "the shell's lines move up, out of the way";
-  EXPECT_EQ("$ fg", terminal.Row(15));
-  for (int row = 1; row <= kScreenRows; ++row) {
-    EXPECT_EQ(testing::ShownText(console.model(), row), terminal.Row(15 + row))
+  // The lowest row with output on it (24) comes to the last row; the blank
+  // one below it lies out of view until the output reaches it.
+  EXPECT_EQ("[1] Stopped", terminal.Row(15)) << "the shell's lines move up, out of the way";
+  EXPECT_EQ("$ fg", terminal.Row(16)) << "the block right below, no gap";
+  for (int row = 1; row < kScreenRows; ++row) {
+    EXPECT_EQ(testing::ShownText(console.model(), row), terminal.Row(16 + row))
         << "screen row " << row;
   }
-  EXPECT_EQ(20, terminal.cursor_row());
+  EXPECT_EQ(21, terminal.cursor_row());
   EXPECT_EQ(7, terminal.cursor_column());
   EXPECT_FALSE(terminal.cursor_visible());
   EXPECT_FALSE(terminal.autowrap());
@@ -238,7 +244,7 @@ TEST(TerminalMirror, DrawnAgainAfterAResizeTheShellsLinesAboveStay) {
       console.PrintLine("line " + std::to_string(i));
     }
 
-    mirror.DrawMoved(console.model(), layout);
+    mirror.DrawMoved(console.model(), layout, terminal.cursor_row());
 
     for (int row = 1; row <= 4; ++row) {
       EXPECT_EQ(c.top_rows[static_cast<std::size_t>(row - 1)], terminal.Row(row)) << "row " << row;
@@ -259,7 +265,7 @@ TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
     // Taken again after a stop: the shape is set again.
     terminal.Feed(mirror.Farewell(console.model()));
-    mirror.DrawAnew(console.model(), mirror.layout(), 0);
+    mirror.DrawAnew(console.model(), mirror.layout(), terminal.cursor_row());
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
     terminal.Feed(mirror.Farewell(console.model()));
     EXPECT_EQ(own_style, terminal.cursor_style());
@@ -270,7 +276,7 @@ TEST(TerminalMirror, OnANarrowedTerminalNothingIsDrawnPastTheRightEdge) {
   ConsoleOnTerminal on(25, 60, {.block_top = 1, .columns = 80});
   auto& [terminal, sink, mirror, keys, console] = on;
   console.PrintLine("before");
-  mirror.SetLayout({.block_top = 1, .columns = 60});
+  mirror.DrawMoved(console.model(), {.columns = 60}, terminal.cursor_row());
   const std::string long_line = "0123456789" + std::string(69, 'x');
   console.PrintText(long_line);
   console.PlaceCursor(2, 75);

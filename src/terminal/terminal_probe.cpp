@@ -13,14 +13,12 @@
 #include <string_view>
 
 #include "terminal/cursor_report.h"
+#include "terminal/vt_sequences.h"
+#include "terminal/write_all.h"
 
 namespace zembrax {
 namespace {
 
-constexpr std::string_view kCursorQuery = "\x1b[6n";
-// DECRQSS for the cursor style; asked first, so its answer comes before the
-// cursor report and one wait serves both.
-constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 constexpr std::chrono::milliseconds kReportTimeout{500};
 // Bounded: a terminal that floods us is taken as one that does not answer.
 constexpr std::size_t kLongestAnswer = 256;
@@ -73,38 +71,67 @@ std::string ReadAnswers(int fd) {
   return answer;
 }
 
-}  // namespace
-
-TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_cursor_style) {
-  TerminalFacts facts;
+// The terminal's size, where it tells one; 0 rows or columns tell none.
+void SetSize(int output_fd, TerminalFacts& facts) {
   struct winsize size {};
   if (ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     facts.rows = size.ws_row;
     facts.columns = size.ws_col;
   }
+}
+
+}  // namespace
+
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings) {
+  TerminalFacts facts;
+  SetSize(output_fd, facts);
   facts.cursor_row = facts.rows;
   if (answer_fd < 0) {
     return facts;
   }
-  std::string query(kCursorQuery);
-  if (ask_cursor_style) {
-    query.insert(0, kCursorStyleQuery);
+  std::string query;
+  if (ask_settings) {
+    for (const std::string_view question : {vt::kCursorStyleQuery, vt::kScrollRegionQuery,
+                                            vt::kAutowrapQuery, vt::kCursorVisibleQuery}) {
+      query += question;
+    }
   }
-  if (write(output_fd, query.data(), query.size()) != static_cast<ssize_t>(query.size())) {
-    return facts;
-  }
+  // Asked last: its answer comes after the others, so one wait serves all.
+  query += vt::kCursorPositionQuery;
+  WriteAll(output_fd, query.data(), query.size());
   std::string answer = ReadAnswers(answer_fd);
   if (const auto report = FindCursorReport(answer)) {
     facts.cursor_row = std::clamp(report->row, 1, facts.rows);
     facts.cursor_column = std::clamp(report->column, 1, facts.columns);
     answer.erase(report->begin, report->end - report->begin);
   }
-  if (const auto report = FindCursorStyleReport(answer)) {
-    facts.cursor_style = report->style;
+  // Refused requests answer with an empty setting, which names neither:
+  // every answer is taken out of the keys, and each tells what it can.
+  while (const auto report = FindSettingReport(answer)) {
+    if (const auto style = CursorStyleOf(report->setting)) {
+      facts.cursor_style = style;
+    }
+    if (const auto region = ScrollRegionOf(report->setting)) {
+      facts.modes.scroll_region = region;
+    }
+    answer.erase(report->begin, report->end - report->begin);
+  }
+  while (const auto report = FindModeReport(answer)) {
+    if (report->mode == vt::kAutowrapMode) {
+      facts.modes.autowrap = report->set;
+    } else if (report->mode == vt::kCursorVisibleMode) {
+      facts.modes.cursor_visible = report->set;
+    }
     answer.erase(report->begin, report->end - report->begin);
   }
   facts.typed_ahead = std::move(answer);
   return facts;
+}
+
+bool SizeChanged(int output_fd, const TerminalFacts& facts) {
+  TerminalFacts now;
+  SetSize(output_fd, now);
+  return now.rows != facts.rows || now.columns != facts.columns;
 }
 
 TerminalAnswers::TerminalAnswers(int input_fd, int output_fd) {

@@ -1,9 +1,12 @@
 // What the console learns from the terminal: its size, where its cursor
-// stands and, where it can say, the cursor style it shows.
+// stands and, where it can say, the cursor style it shows and the modes the
+// run changes.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "terminal/cursor_report.h"
 
 namespace zembrax {
 
@@ -13,14 +16,18 @@ struct TerminalFacts {
   int cursor_row = 25;  // a terminal that does not answer: column 1 of its last row
   int cursor_column = 1;
   std::optional<int> cursor_style;  // as the cursor style sequence numbers it, if told
-  std::string typed_ahead;          // key bytes that came with the answers
+  TerminalModes modes;
+  std::string typed_ahead;  // key bytes that came with the answers
 };
 
-// Asks the terminal on output_fd for its size and cursor position, and for its
-// cursor style when ask_cursor_style; the answers are read from answer_fd
-// within a short time. With no answer_fd (-1) nothing is asked that could
-// never be read.
-TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_cursor_style);
+// Asks the terminal on output_fd for its size and cursor position, and when
+// ask_settings for its cursor style and modes; the answers are read from
+// answer_fd within a short time. With no answer_fd (-1) nothing is asked that
+// could never be read. A size of 0 rows or columns counts as not told.
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings);
+
+// True when the terminal on output_fd has another size than the facts tell.
+bool SizeChanged(int output_fd, const TerminalFacts& facts);
 
 // The descriptor on which the terminal that output_fd writes to sends its
 // answers: input_fd when it is that terminal, else the controlling terminal

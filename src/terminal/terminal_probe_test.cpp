@@ -36,29 +36,79 @@ TerminalFacts ProbeWithAnswer(const std::string& answer, bool ask_cursor_style,
 TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   struct Case {
     const char* name;
-    bool ask_cursor_style;
+    bool ask_settings;
     std::string answer;
     std::string query;
     std::optional<int> cursor_style;
+    TerminalModes modes;
     std::string typed_ahead;
   };
-  const std::string style_query = "\x1bP$q q\x1b\\";
+  // The cursor style, the scroll region, autowrap, cursor visibility, then
+  // the position.
+  const std::string settings_query = "\x1bP$q q\x1b\\\x1bP$qr\x1b\\\x1b[?7$p\x1b[?25$p\x1b[6n";
   const std::vector<Case> cases = {
-      {"position only", false, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, "ab"},
-      {"style first, keys around", true, "a\x1bP1$r2 q\x1b\\b\x1b[7;3Rc", style_query + "\x1b[6n",
-       2, "abc"},
-      {"style refused", true, "\x1bP0$r\x1b\\\x1b[7;3R", style_query + "\x1b[6n", std::nullopt, ""},
-      {"style never answered", true, "\x1b[7;3R", style_query + "\x1b[6n", std::nullopt, ""},
+      {"position only", false, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, {}, "ab"},
+      {"style first, keys around",
+       true,
+       "a\x1bP1$r2 q\x1b\\b\x1b[7;3Rc",
+       settings_query,
+       2,
+       {},
+       "abc"},
+      {"style refused", true, "\x1bP0$r\x1b\\\x1b[7;3R", settings_query, std::nullopt, {}, ""},
+      {"style never answered", true, "\x1b[7;3R", settings_query, std::nullopt, {}, ""},
+      {"all answered as xterm does",
+       true,
+       "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\\x1b[?7;2$y\x1b[?25;2$yk\x1b[7;3R",
+       settings_query,
+       2,
+       {.autowrap = false, .cursor_visible = false, .scroll_region = ScrollRegion{3, 20}},
+       "k"},
+      {"both settings refused, modes unknown",
+       true,
+       "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[?25;1$y\x1b[7;3R",
+       settings_query,
+       std::nullopt,
+       {.autowrap = std::nullopt, .cursor_visible = true, .scroll_region = std::nullopt},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string query;
-    const TerminalFacts facts = ProbeWithAnswer(c.answer, c.ask_cursor_style, query);
+    const TerminalFacts facts = ProbeWithAnswer(c.answer, c.ask_settings, query);
     EXPECT_EQ(c.query, query);
     EXPECT_EQ(7, facts.cursor_row);
     EXPECT_EQ(3, facts.cursor_column);
     EXPECT_EQ(c.cursor_style, facts.cursor_style);
+    EXPECT_EQ(c.modes.autowrap, facts.modes.autowrap);
+    EXPECT_EQ(c.modes.cursor_visible, facts.modes.cursor_visible);
+    EXPECT_EQ(c.modes.scroll_region, facts.modes.scroll_region);
     EXPECT_EQ(c.typed_ahead, facts.typed_ahead);
+  }
+}
+
+// `stty rows 0` (or columns 0) tells no size: the screen's own is used, and
+// the cursor counts as on its last row.
+TEST(ProbeTerminal, ASizeOfZeroCountsAsNotTold) {
+  struct Case {
+    unsigned short rows, columns;
+    int expected_rows, expected_columns;
+  };
+  for (const auto& c :
+       std::vector<Case>{{0, 132, 25, 80}, {43, 0, 25, 80}, {0, 0, 25, 80}, {43, 132, 43, 132}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    struct winsize size {};
+    size.ws_row = c.rows;
+    size.ws_col = c.columns;
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
+    const TerminalFacts facts = ProbeTerminal(-1, slave, false);
+    EXPECT_EQ(c.expected_rows, facts.rows);
+    EXPECT_EQ(c.expected_columns, facts.columns);
+    EXPECT_EQ(c.expected_rows, facts.cursor_row);
+    close(master);
+    close(slave);
   }
 }
 

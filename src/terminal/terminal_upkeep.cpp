@@ -1,7 +1,5 @@
 #include "terminal/terminal_upkeep.h"
 
-#include <algorithm>
-
 #include "console/screen_model.h"
 #include "terminal/terminal_events.h"
 #include "terminal/terminal_guard.h"
@@ -10,6 +8,11 @@
 #include "terminal/terminal_probe.h"
 
 namespace zembrax {
+namespace {
+
+constexpr int kAsksAfterResizes = 3;
+
+}  // namespace
 
 void TerminalUpkeep::TakeUp() {
   if (!parts_.events.Waiting()) {
@@ -17,55 +20,64 @@ void TerminalUpkeep::TakeUp() {
   }
   const TerminalEvents::Pending pending = parts_.events.Take();
   if (pending.continued) {
+    // Also after a stop the run could not see (SIGSTOP), the shell may
+    // have set its own modes meanwhile.
     parts_.guard.Retake();
   }
   if (parts_.mirror == nullptr || model_ == nullptr) {
     return;
   }
-  if (pending.continued) {
-    DrawAfterContinue();
-  } else {
-    DrawAfterResize();
+  TerminalMirror& mirror = *parts_.mirror;
+  if (pending.stopped) {
+    // The user may have set another cursor or modes meanwhile: asked again.
+    bool resized = false;
+    const TerminalFacts facts = AskTerminal(parts_.ask_settings, resized);
+    TerminalLayout layout = LayoutFor(facts);
+    layout.cursor_style = facts.cursor_style;
+    layout.modes = facts.modes;
+    mirror.DrawAnew(*model_, layout, facts.cursor_row);
+  } else if (pending.resized || pending.continued) {
+    bool resized = pending.resized;
+    const TerminalFacts facts = AskTerminal(false, resized);
+    const bool moved = !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
+    if (resized) {
+      TerminalLayout layout = LayoutFor(facts);
+      // A resize puts the terminal's scroll region back to the whole screen.
+      layout.modes.scroll_region.reset();
+      mirror.DrawMoved(*model_, layout, facts.cursor_row);
+    } else if (moved) {
+      // Continued after a stop the run did not see: the shell wrote meanwhile.
+      mirror.DrawAnew(*model_, LayoutFor(facts), facts.cursor_row);
+    }
   }
-  parts_.guard.SetFarewell(parts_.mirror->Farewell(*model_));
+  parts_.guard.SetFarewell(mirror.Farewell(*model_));
 }
 
-TerminalFacts TerminalUpkeep::AskTerminal(bool ask_cursor_style) {
-  TerminalFacts facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, ask_cursor_style);
-  if (parts_.keys != nullptr) {
-    parts_.keys->Feed(facts.typed_ahead);
+TerminalFacts TerminalUpkeep::AskTerminal(bool ask_settings, bool& resized) {
+  TerminalFacts facts;
+  // A window being dragged, or one resized just before `fg`, changes size
+  // again while it is asked: answers that a new size overtook are asked
+  // again, so the block is drawn where the terminal now has the cursor (a
+  // few times at most).
+  for (int ask = 0; ask < kAsksAfterResizes; ++ask) {
+    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, ask_settings);
+    if (parts_.keys != nullptr) {
+      parts_.keys->Feed(facts.typed_ahead);
+    }
+    const bool overtaken = parts_.events.TakeResize();
+    resized = resized || overtaken;
+    if (!overtaken && !SizeChanged(parts_.output_fd, facts)) {
+      break;
+    }
   }
   return facts;
 }
 
-void TerminalUpkeep::DrawAfterContinue() {
-  // The user may have set another cursor meanwhile: it is asked again.
-  const TerminalFacts facts = AskTerminal(parts_.ask_cursor_style);
-  // The block starts at the cursor's row; rows that the shell wrote scroll
-  // up where fewer than 25 rows are left below it, so none is overwritten.
-  const int scroll =
-      std::clamp(facts.cursor_row + kScreenRows - 1 - facts.rows, 0, facts.cursor_row - 1);
-  TerminalLayout layout = PlaceScreen(facts.rows, facts.columns, facts.cursor_row - scroll, 1,
-                                      parts_.mirror->layout().utf8)
-                              .first;
-  layout.cursor_style = facts.cursor_style;
-  parts_.mirror->DrawAnew(*model_, layout, scroll);
-}
-
-void TerminalUpkeep::DrawAfterResize() {
-  // The cursor stands where the last drawing put it, as far as the terminal
-  // kept it: the model's cursor row stays on that terminal row.
-  const TerminalFacts facts = AskTerminal(false);
-  TerminalLayout layout =
-      PlaceScreen(facts.rows, facts.columns, facts.cursor_row - model_->ShownRow() + 1, 1,
-                  parts_.mirror->layout().utf8)
-          .first;
-  layout.cursor_style = parts_.mirror->layout().cursor_style;
-  if (facts.columns >= kScreenColumns) {
-    parts_.mirror->DrawMoved(*model_, layout);
-  } else {
-    parts_.mirror->SetLayout(layout);
-  }
+TerminalLayout TerminalUpkeep::LayoutFor(const TerminalFacts& facts) const {
+  TerminalLayout layout = parts_.mirror->layout();
+  layout.rows = facts.rows;
+  layout.columns = facts.columns;
+  return layout;
 }
 
 }  // namespace zembrax

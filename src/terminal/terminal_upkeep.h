@@ -1,9 +1,10 @@
 // Takes up, in the run's own flow, what happened to the terminal behind the
-// run's back. After a continue the terminal is taken again and the screen
-// drawn anew from the row where the cursor now stands, as at start-up. After
-// a resize the screen is drawn again, keeping the cursor's row, once the
-// terminal is at least 80 columns wide; while it is narrower, drawing stops
-// at its right edge. The model never changes.
+// run's back. After a stop and continue the terminal is taken again and the
+// screen drawn anew right below what the shell wrote meanwhile. After a
+// resize the rows in view are drawn again, the cursor's row kept where the
+// terminal now has it (at most to its right edge while it is narrower than
+// 80 columns). A continue with no stop before it draws nothing where the
+// cursor is still where the run left it. The model never changes.
 #pragma once
 
 namespace zembrax {
@@ -14,6 +15,7 @@ class TerminalGuard;
 class TerminalKeys;
 class TerminalMirror;
 struct TerminalFacts;
+struct TerminalLayout;
 
 struct UpkeepParts {
   TerminalEvents& events;
@@ -22,7 +24,7 @@ struct UpkeepParts {
   TerminalKeys* keys = nullptr;      // where keys typed while the terminal is asked go, if anywhere
   int answer_fd = -1;                // as for ProbeTerminal
   int output_fd = -1;
-  bool ask_cursor_style = false;
+  bool ask_settings = false;  // cursor style and modes, as for ProbeTerminal
 };
 
 class TerminalUpkeep {
@@ -36,9 +38,11 @@ class TerminalUpkeep {
 
  private:
   // Asks the terminal its facts; keys typed meanwhile go to the keys.
-  TerminalFacts AskTerminal(bool ask_cursor_style);
-  void DrawAfterContinue();
-  void DrawAfterResize();
+  // Notes in resized a resize that came meanwhile.
+  TerminalFacts AskTerminal(bool ask_settings, bool& resized);
+  // The layout for the terminal as it now is; where the block lies is the
+  // mirror's to say.
+  TerminalLayout LayoutFor(const TerminalFacts& facts) const;
 
   UpkeepParts parts_;
   const ScreenModel* model_ = nullptr;

@@ -79,6 +79,38 @@ TEST(RunOnTerminal, TheRunsLinesStandWhereTheModelPutsThem) {
   }
 }
 
+// Text the shell left on the cursor's row (a partial line) stays whole: the
+// run starts on the next row, scrolling when that was the last.
+TEST(RunOnTerminal, ThePartialLineTheShellLeftStaysWhole) {
+  struct Case {
+    const char* shell_command;
+    ScreenLines shell_rows;
+  } cases[] = {
+      {"printf %s abc", {"abc"}},
+      {"printf %s 0123456789012345678901234", {"0123456789012345678901234"}},
+      {"seq 1 24; printf %s abc", {}},
+  };
+  for (int n = 1; n <= 24; ++n) {
+    cases[2].shell_rows.push_back(std::to_string(n));
+  }
+  cases[2].shell_rows.emplace_back("abc");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shell_command);
+    TempDir dir;
+    dir.Write("PROG.COM", kProg);
+    TmuxSession tmux(
+        80, 25, dir.path(),
+        std::string(c.shell_command) + "; " + testing::ShellQuoted(ZEMBRAX_BINARY) + " prog");
+    ASSERT_EQ(0, tmux.WaitForExit());
+    ScreenLines expected = c.shell_rows;
+    const std::vector<std::string> banner = testing::BannerRows();
+    expected.insert(expected.end(), banner.begin(), banner.end());
+    expected.insert(expected.end(), std::begin(kRunLines), std::end(kRunLines));
+    EXPECT_EQ(expected, tmux.WholePane()) << Show(tmux.Screen());
+    EXPECT_TRUE(dir.Exists("PROG.BAS"));
+  }
+}
+
 TEST(RunOnTerminal, TooFewColumnsAsksForTheScreenAndCreatesNothing) {
   TempDir dir;
   dir.Write("PROG.COM", kProg);

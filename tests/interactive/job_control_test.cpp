@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,15 +122,19 @@ void ExpectHandedBack(const HandedBack& before, const ShellPane& pane) {
   EXPECT_EQ(before.scroll_lower, now.scroll_lower);
 }
 
-// The pane shows exactly these lines, in this order, and nothing else.
-bool ShowsOnly(const ScreenLines& screen, const std::vector<std::string>& lines) {
-  std::vector<std::string> shown;
-  for (const auto& line : screen) {
-    if (!line.empty()) {
-      shown.push_back(line);
-    }
+// Drawn anew after `fg`: the rows from the last banner on are exactly these
+// (blank rows after them aside), and right above it stands what the shell
+// wrote meanwhile, with no blank row between.
+bool DrawnRightBelowTheShell(const ScreenLines& screen, const std::vector<std::string>& rows) {
+  const auto banner = std::find(screen.rbegin(), screen.rend(), BannerRows()[0]);
+  if (banner == screen.rend() || std::next(banner) == screen.rend() || std::next(banner)->empty()) {
+    return false;
   }
-  return shown == lines;
+  std::vector<std::string> shown(banner.base() - 1, screen.end());
+  while (!shown.empty() && shown.back().empty()) {
+    shown.pop_back();
+  }
+  return shown == rows;
 }
 
 struct StopCase {
@@ -164,7 +170,7 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
   }
   pane.Type("fg");
   EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
-    return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], ".COM file:pr"});
+    return DrawnRightBelowTheShell(lines, {BannerRows()[0], BannerRows()[1], "", ".COM file:pr"});
   })) << "not drawn anew:\n"
       << Show(pane.tmux().last_screen());
   const PaneState running = pane.tmux().State();
@@ -210,14 +216,53 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   report.erase(report.find('\n'));  // the line as a screen row
   EXPECT_TRUE(pane.tmux().WaitFor(
       [&](const ScreenLines& lines) {
-        return ShowsOnly(lines, {BannerRows()[0], BannerRows()[1], "translating in file OUT.BAS...",
-                                 report, "$"});
+        return DrawnRightBelowTheShell(lines, {BannerRows()[0], BannerRows()[1], "",
+                                               "translating in file OUT.BAS...", "", report, "$"});
       },
       std::chrono::seconds(60)))
       << Show(pane.tmux().last_screen());
   EXPECT_TRUE(WaitForState(pid, ' '));
   EXPECT_TRUE(dir.Read("OUT.BAS") == data) << "the DATA lines differ";
   ExpectHandedBack(before, pane);
+}
+
+// kill -CONT on a run that was never stopped: the run asks where the
+// cursor is and, finding it where it left it, draws nothing.
+TEST(StrayContinue, LeavesTheScreenAsItWas) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  TmuxSession tmux(80, 25, dir.path(),
+                   "printf 'l1\\nl2\\nl3\\n'; echo $$ > pid; exec " + ShellQuoted(ZEMBRAX_BINARY));
+  const int pid = WaitForPidFile(dir, "pid");
+  ASSERT_NE(0, pid);
+  EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:"); }));
+  tmux.SendText("pr");
+  EXPECT_TRUE(
+      tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:pr"); }));
+  tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > " + ShellQuoted(dir / "bytes")});
+  const ScreenLines before = tmux.WholePane();
+  const PaneState state_before = tmux.State();
+
+  kill(pid, SIGCONT);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!dir.Exists("bytes") || dir.Read("bytes").empty()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  tmux.SendText("o");
+  EXPECT_TRUE(
+      tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:pro"); }));
+  const std::string bytes = dir.Read("bytes");
+  // The question, then only the typed key's own drawing.
+  EXPECT_EQ("\x1b[6n\x1b[7;13Ho\x1b[7;14H", bytes);
+
+  ScreenLines expected = before;
+  *std::find(expected.begin(), expected.end(), ".COM file:pr") = ".COM file:pro";
+  EXPECT_EQ(expected, tmux.WholePane());
+  const PaneState state = tmux.State();
+  EXPECT_EQ(state_before.cursor_x + 1, state.cursor_x);
+  EXPECT_EQ(state_before.cursor_y, state.cursor_y);
+  tmux.SendKeys({"Escape"});
 }
 
 }  // namespace

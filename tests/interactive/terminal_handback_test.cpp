@@ -112,10 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 // A terminal on a pseudo-terminal that answers the cursor style request as
-// xterm does, with a steady block; keys are typed when the prompts show.
+// xterm does, with a steady block, and when it tells_modes the requests for
+// the scroll region (rows 3 to 20), autowrap (off) and the cursor (hidden)
+// too; keys are typed when the prompts show.
 class AnsweringTerminal {
  public:
-  explicit AnsweringTerminal(const TempDir& dir) {
+  explicit AnsweringTerminal(const TempDir& dir, bool tells_modes = false)
+      : tells_modes_(tells_modes) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -146,6 +149,9 @@ class AnsweringTerminal {
   std::string Run() {
     std::size_t answered_style = 0;
     std::size_t answered_position = 0;
+    std::size_t answered_region = 0;
+    std::size_t answered_autowrap = 0;
+    std::size_t answered_cursor = 0;
     bool typed_name = false;
     bool typed_default = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -172,6 +178,21 @@ class AnsweringTerminal {
         Send("\x1bP1$r2 q\x1b\\");
         answered_style = at + 1;
       }
+      if (const std::size_t at = output_.find("\x1bP$qr\x1b\\", answered_region);
+          tells_modes_ && at != std::string::npos) {
+        Send("\x1bP1$r3;20r\x1b\\");
+        answered_region = at + 1;
+      }
+      if (const std::size_t at = output_.find("\x1b[?7$p", answered_autowrap);
+          tells_modes_ && at != std::string::npos) {
+        Send("\x1b[?7;2$y");
+        answered_autowrap = at + 1;
+      }
+      if (const std::size_t at = output_.find("\x1b[?25$p", answered_cursor);
+          tells_modes_ && at != std::string::npos) {
+        Send("\x1b[?25;2$y");
+        answered_cursor = at + 1;
+      }
       if (const std::size_t at = output_.find("\x1b[6n", answered_position);
           at != std::string::npos) {
         Send("\x1b[1;1R");
@@ -196,6 +217,7 @@ class AnsweringTerminal {
     EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(master_, bytes.data(), bytes.size()));
   }
 
+  bool tells_modes_;
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
@@ -214,6 +236,46 @@ TEST(CursorShape, ATerminalThatTellsItsStyleGetsItBack) {
   ASSERT_GE(styles.size(), 2U) << "the prompt shows a cursor of its own, then the old one is back";
   EXPECT_NE(2, styles.front());
   EXPECT_EQ(2, styles.back());
+}
+
+// The last of the sequences in the bytes that match the pattern; "" if none.
+std::string LastMatch(const std::string& bytes, const std::string& pattern) {
+  const std::regex sequence(pattern);
+  std::string last;
+  for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), sequence);
+       match != std::sregex_iterator(); ++match) {
+    last = match->str();
+  }
+  return last;
+}
+
+// Scroll region, autowrap and cursor visibility as the terminal told them
+// are what the run leaves in force; with no answers, the terminal's defaults.
+TEST(Modes, PutBackAsTheTerminalReportedThem) {
+  struct Case {
+    const char* situation;
+    bool tells_modes;
+    std::string region, autowrap, cursor;
+  };
+  const Case cases[] = {
+      {"told as xterm tells them", true, "\x1b[3;20r", "\x1b[?7l", "\x1b[?25l"},
+      {"not told", false, "\x1b[r", "\x1b[?7h", "\x1b[?25h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    AnsweringTerminal terminal(dir, c.tells_modes);
+    const std::string bytes = terminal.Run();
+    EXPECT_EQ(0, terminal.exit_status());
+    EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+    EXPECT_EQ(c.region, LastMatch(bytes, "\x1b\\[[0-9;]*r"));
+    EXPECT_EQ(c.autowrap, LastMatch(bytes, "\x1b\\[\\?7[hl]"));
+    EXPECT_EQ(c.cursor, LastMatch(bytes, "\x1b\\[\\?25[hl]"));
+    // The farewell's region comes before the cursor is placed: setting a
+    // region moves the cursor to the first row.
+    EXPECT_LT(bytes.rfind(c.region), bytes.rfind('H')) << "the cursor placed after the region";
+  }
 }
 
 // `zembrax p < /dev/null > $(tty)`: the cursor report is read from the

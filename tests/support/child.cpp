@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -101,7 +102,12 @@ int WaitForChild(pid_t child) {
 
 char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return ' ';  // the process ended while its state was read
+  }
   // The command name in parentheses may hold blanks; the letter follows it.
   const std::size_t end = text.rfind(") ");
   return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];

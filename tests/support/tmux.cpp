@@ -63,6 +63,16 @@ CommandResult RunTmux(const std::vector<std::string>& arguments) {
   return result;
 }
 
+// The captured rows, trailing blanks removed.
+ScreenLines Lines(const std::string& captured) {
+  std::istringstream text(captured);
+  ScreenLines lines;
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string ShellQuoted(const std::string& text) {
@@ -109,11 +119,12 @@ void TmuxSession::SendText(const std::string& text) const {
   Tmux({"send-keys", "-t", "0", "-l", text});
 }
 
-ScreenLines TmuxSession::Screen() const {
-  std::istringstream text(Tmux({"capture-pane", "-p", "-t", "0"}));
-  ScreenLines lines;
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+ScreenLines TmuxSession::Screen() const { return Lines(Tmux({"capture-pane", "-p", "-t", "0"})); }
+
+ScreenLines TmuxSession::WholePane() const {
+  ScreenLines lines = Lines(Tmux({"capture-pane", "-p", "-S", "-", "-t", "0"}));
+  while (!lines.empty() && lines.back().empty()) {
+    lines.pop_back();
   }
   return lines;
 }

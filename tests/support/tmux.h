@@ -44,6 +44,9 @@ class TmuxSession {
   void SendText(const std::string& text) const;
   // The pane's rows as shown (UTF-8, trailing blanks removed).
   ScreenLines Screen() const;
+  // The pane's scrollback, then its rows, as Screen() gives them, without
+  // the blank rows at the end.
+  ScreenLines WholePane() const;
   // Cursor position and visibility, autowrap and scroll region of the pane.
   PaneState State() const;
   // Polls the screen until ready holds; false when it did not within timeout.
