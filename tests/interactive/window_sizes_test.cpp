@@ -84,7 +84,7 @@ ScreenLines FinishedRows(Moment moment) {
     rows.insert(rows.end(),
                 {"translating in file " + output + "...", "", ReportLine(ExampleProgram().size())});
   }
-  rows.back().erase(rows.back().find("\r\n"));
+  rows.back().erase(rows.back().find_first_of("\r\n"));
   return rows;
 }
 
