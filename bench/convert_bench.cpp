@@ -5,7 +5,6 @@
 // writes and one sync made directly, measured the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +17,7 @@
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
 #include "datalines/convert.h"
+#include "support/temp_dir.h"
 
 namespace zembrax {
 namespace {
@@ -26,28 +26,19 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kInputLength = 65280;
 
-// A scratch directory made the working directory for the benchmark's life.
+// A temporary directory made the working directory for the benchmark's life.
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "zembrax-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw fs::filesystem_error("mkdtemp", std::error_code());
-    }
-    path_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
+  ScratchDir() : previous_(fs::current_path()) { fs::current_path(dir_.path()); }
   ~ScratchDir() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    fs::remove_all(path_, ignored);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
  private:
-  fs::path path_;
+  testing::TempDir dir_;
   fs::path previous_;
 };
 

@@ -125,14 +125,6 @@ std::string RowOf(const std::string& text, char fill) {
   return text + std::string(80 - text.size(), fill);
 }
 
-std::vector<std::string> Typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (const char c : text) {
-    keys.emplace_back(1, c);
-  }
-  return keys;
-}
-
 std::vector<std::string> operator+(std::vector<std::string> keys,
                                    const std::vector<std::string>& more) {
   keys.insert(keys.end(), more.begin(), more.end());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channels/channels.h"
@@ -30,15 +31,6 @@ using testing::HostInDir;
 using testing::TempDir;
 
 const std::string kProg("\xB4\x09\xCD\x21\xC3", 5);
-
-// Every key of the text, one poll each.
-std::vector<std::string> Typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (const char c : text) {
-    keys.emplace_back(1, c);
-  }
-  return keys;
-}
 
 struct PromptCase {
   const char* situation;
@@ -108,10 +100,10 @@ void ExpectRowsFromRow4(const Console& console, const std::vector<std::string>& 
   }
 }
 
-// A whole run over dir with the keys of typed, on the in-memory screen.
+// A whole run over dir with the keys given, on the in-memory screen.
 struct PromptRun {
-  PromptRun(const TempDir& dir, const std::string& typed)
-      : keys(Typed(typed)),
+  PromptRun(const TempDir& dir, std::vector<std::string> typed)
+      : keys(std::move(typed)),
         console(keys),
         files(dir.path()),
         channels(files),
@@ -139,7 +131,7 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
   if (c.second_file != nullptr) {
     dir.Write(c.second_file, kProg);
   }
-  const PromptRun run(dir, c.keys);
+  const PromptRun run(dir, Typed(c.keys));
   const Console& console = run.console;
 
   EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
@@ -163,25 +155,19 @@ TEST(RunAtPrompts, ABaseNameOfSixtyLeavesTheSecondFieldALimitBelowZero) {
   const std::string base(60, 'A');
   std::vector<std::string> typed = Typed(base + ".com\rx");
   typed.push_back(ScanKey(kRight));
-  ScriptedKeys keys(typed);
-  Console console(keys);
-  HostInDir files(dir.path());
-  Channels channels(files);
-  testing::DirectoriesInDir directories(dir.path());
-  HostDosServices dos(directories);
-  DirectorySearch search(dos);
-  EXPECT_EQ(1, zembrax::Run("", console, channels, search));
+  const PromptRun run(dir, typed);
+  EXPECT_EQ(1, run.exit_status);
 
   const std::string prompt = ".BAS file[" + base + ".BAS]:";
-  ExpectRowsFromRow4(console, {".COM file:" + base + ".com", prompt, ""});
-  EXPECT_EQ(5, console.model().CursorRow());
-  EXPECT_EQ(static_cast<int>(prompt.size()) + 1, console.model().CursorColumn());
+  ExpectRowsFromRow4(run.console, {".COM file:" + base + ".com", prompt, ""});
+  EXPECT_EQ(5, run.console.model().CursorRow());
+  EXPECT_EQ(static_cast<int>(prompt.size()) + 1, run.console.model().CursorColumn());
 }
 
 TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
   TempDir dir;
   dir.Write("PROG.COM", kProg);
-  const PromptRun run(dir, "prog\r\r");
+  const PromptRun run(dir, Typed("prog\r\r"));
   EXPECT_EQ("DATA &HB4,&H09,&HCD,&H21,&HC3\r\n", dir.Read("PROG.BAS"));
 }
 

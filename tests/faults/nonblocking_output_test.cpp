@@ -10,6 +10,7 @@
 
 #include "faults/fault_run.h"
 #include "support/child.h"
+#include "support/coverage_reports.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::faults {
@@ -77,7 +78,7 @@ TEST(NonBlockingOutput, AFullPipeDelaysTheScreenButLosesNothing) {
   ASSERT_GE(output.size(), filler.size());
   EXPECT_EQ(filler, output.substr(0, filler.size()));
   EXPECT_EQ(Converting("OUT.BAS") + testing::ReportLine(program.size()),
-            output.substr(filler.size()));
+            testing::WithoutCoverageReports(output.substr(filler.size())));
   EXPECT_EQ(0, exit_code);
   EXPECT_EQ(DataLinesOf(program), dir.Read("OUT.BAS"));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "faults/fault_run.h"
+#include "support/coverage_reports.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::faults {
@@ -43,7 +44,7 @@ TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
 
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, c.expected_output);
-    EXPECT_EQ(dir.Read("H.BAS"), c.expected_file);
+    EXPECT_EQ(testing::WithoutCoverageReports(dir.Read("H.BAS")), c.expected_file);
     EXPECT_EQ(dir.Read("H.COM"), input);
   }
 }
@@ -73,7 +74,7 @@ TEST(ScreenIntoOutput, TheInputIsRefusedAtItsOpen) {
 
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, c.expected_output);
-    EXPECT_EQ(dir.Read("K.COM"), c.expected_input);
+    EXPECT_EQ(testing::WithoutCoverageReports(dir.Read("K.COM")), c.expected_input);
     // The pre-check made the output, and no line reached it.
     EXPECT_EQ(dir.Read("K.BAS"), "");
     EXPECT_EQ(dir.Listing(), "K.BAS K.COM");

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "support/coverage_reports.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::testing {
@@ -213,10 +214,12 @@ ProgramResult BackgroundProgram::Finish() {
   }
   char buffer[4096];
   ssize_t n;
+  std::string output;
   while ((n = read(output_fd_, buffer, sizeof buffer)) > 0) {
-    result.output.append(buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
   }
   close(output_fd_);
+  result.output = WithoutCoverageReports(output);
   result.exit_code = WaitForChild(pid_);
   pid_ = -1;
   return result;

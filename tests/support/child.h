@@ -50,7 +50,9 @@ int RunInChild(const std::function<int()>& work, const ChildLimits& limits = {})
 
 struct ProgramResult {
   int exit_code = -1;
-  std::string output;  // standard output and standard error, interleaved as written
+  // Standard output and standard error, interleaved as written; the lines a
+  // coverage build adds at exit about its own files are left out.
+  std::string output;
 };
 
 // A program running in the background while the test acts on it: started

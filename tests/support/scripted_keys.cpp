@@ -17,4 +17,12 @@ std::string ScriptedKeys::PollKey() {
   return keys_[next_++];
 }
 
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) {
+    keys.emplace_back(1, c);
+  }
+  return keys;
+}
+
 }  // namespace zembrax

@@ -29,4 +29,7 @@ class ScriptedKeys : public KeySource {
   std::size_t next_ = 0;
 };
 
+// Every character of text as one key, one poll each.
+std::vector<std::string> Typed(const std::string& text);
+
 }  // namespace zembrax

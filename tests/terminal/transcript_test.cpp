@@ -50,15 +50,6 @@ std::string Transcript(const std::vector<std::string>& keys, int start_row) {
   return sink.text();
 }
 
-// Every character of text as one key.
-std::vector<std::string> Typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (const char c : text) {
-    keys.emplace_back(1, c);
-  }
-  return keys;
-}
-
 std::vector<std::string> Join(const std::vector<std::vector<std::string>>& parts) {
   std::vector<std::string> keys;
   for (const auto& part : parts) {
