@@ -9,30 +9,7 @@
 
 #include "check.h"
 #include "text/utf8_decoder.h"
-
-namespace {
-
-std::string ShortestUtf8(char32_t code_point) {
-  std::string text;
-  if (code_point < 0x80) {
-    text += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    text += static_cast<char>(0xC0 | (code_point >> 6));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    text += static_cast<char>(0xE0 | (code_point >> 12));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code_point >> 18));
-    text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return text;
-}
-
-}  // namespace
+#include "text/utf8_encoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -44,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (step.character) {
       const char32_t c = *step.character;
       CHECK(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));
-      const std::string encoded = ShortestUtf8(c);
+      const std::string encoded = zembrax::Utf8Of(c);
       // Its bytes are the ones after those accounted for, up to this one.
       CHECK(accounted + encoded.size() == at + 1);
       CHECK(bytes.substr(accounted, encoded.size()) == encoded);

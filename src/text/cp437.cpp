@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/utf8_decoder.h"
+#include "text/utf8_encoder.h"
 
 namespace zembrax {
 namespace {
@@ -49,27 +50,12 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 constexpr int kFirstHighByte = 128;
 constexpr char32_t kFirstHighCodePoint = 0x80;
 
-std::string Utf8(char32_t code_point) {
-  std::string text;
-  if (code_point < 0x80) {
-    text += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    text += static_cast<char>(0xC0 | (code_point >> 6));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (code_point >> 12));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return text;
-}
-
 // Encoded once; the table never changes.
 const std::array<std::string, 256>& EncodedGlyphs() {
   static const std::array<std::string, 256> encoded = [] {
     std::array<std::string, 256> all;
     for (std::size_t byte = 0; byte < all.size(); ++byte) {
-      all[byte] = Utf8(kGlyphs[byte]);
+      all[byte] = Utf8Of(kGlyphs[byte]);
     }
     return all;
   }();
