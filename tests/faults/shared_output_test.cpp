@@ -116,23 +116,38 @@ TEST(SharedOutput, RunsStartedTogetherEachLeaveTheirLinesWhole) {
   }
 }
 
-// Takes the bound's few seconds: the run waits them out before it gives up.
-TEST(SharedOutput, LockHeldLongerThanTheRunWaitsFailsThePreCheck) {
-  const std::string existing = "10 REM HELD\r\n";
-  testing::TempDir dir;
-  dir.Write("IN.COM", RandomBytes(100, 9));
-  dir.Write("OUT.BAS", existing);
-  const int holder = open((dir / "OUT.BAS").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+// OUT.BAS locked by another process for as long as the test runs; a run into
+// it waits the bound's few seconds out before it gives up.
+class HeldOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("IN.COM", RandomBytes(100, 9));
+    dir_.Write("OUT.BAS", kExisting);
+    holder_ = open((dir_ / "OUT.BAS").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder_, 0);
+    ASSERT_EQ(flock(holder_, LOCK_EX), 0);
+  }
+  void TearDown() override {
+    if (holder_ >= 0) {
+      close(holder_);
+    }
+  }
 
-  const auto run = RunZembrax({"in", "out.bas"}, dir.path());
-  close(holder);
+  // The pre-check failed and the file is as the holder left it.
+  void ExpectRefused(const testing::ProgramResult& run) const {
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\n");
+    EXPECT_EQ(dir_.Read("OUT.BAS"), kExisting);
+    EXPECT_EQ(dir_.Listing(), "IN.COM OUT.BAS");
+  }
 
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\n");
-  EXPECT_EQ(dir.Read("OUT.BAS"), existing);
-  EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");
+  const std::string kExisting = "10 REM HELD\r\n";
+  testing::TempDir dir_;
+  int holder_ = -1;
+};
+
+TEST_F(HeldOutput, LockHeldLongerThanTheRunWaitsFailsThePreCheck) {
+  ExpectRefused(RunZembrax({"in", "out.bas"}, dir_.path()));
 }
 
 // The wrappers take the file's lock and hand the run a descriptor that
@@ -197,23 +212,10 @@ TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(big) + DataLinesOf(small));
 }
 
-// Takes the bound's few seconds: the run waits them out before it gives up.
-TEST(SharedOutput, AnInheritedDescriptorWithoutTheLockIsNoLockOfTheRuns) {
-  const std::string existing = "10 REM HELD\r\n";
-  testing::TempDir dir;
-  dir.Write("IN.COM", RandomBytes(100, 9));
-  dir.Write("OUT.BAS", existing);
-  const int holder = open((dir / "OUT.BAS").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX), 0);
-
-  const auto run = testing::RunProgram(
-      "/bin/sh", {"-c", "exec \"$0\" in out.bas 9>>OUT.BAS", ZEMBRAX_BINARY}, dir.path());
-  close(holder);
-
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, BannerLines() + "incorrect .BAS file !\n");
-  EXPECT_EQ(dir.Read("OUT.BAS"), existing);
+// A descriptor of the file that holds no lock is no lock of the run's.
+TEST_F(HeldOutput, AnInheritedDescriptorWithoutTheLockIsNoLockOfTheRuns) {
+  ExpectRefused(testing::RunProgram(
+      "/bin/sh", {"-c", "exec \"$0\" in out.bas 9>>OUT.BAS", ZEMBRAX_BINARY}, dir_.path()));
 }
 
 // A device has no lines of its own to keep apart: nobody waits for it.
