@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "check.h"
-#include "console/key_decoder.h"
 #include "console/scan_codes.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ void CheckCursor(const ScreenModel& model) {
   CHECK(model.window_bottom() <= model.last_row());
 }
 
-// Follows every step the model shows to an output side, checking it there too.
+// Follows every step the model shows to a screen mirror, checking it there too.
 class CheckingMirror : public zembrax::ScreenMirror {
  public:
   void Printed(const ScreenModel& model, int row, int column) override {

@@ -47,7 +47,7 @@ class Console {
   std::string PollKey();
   // Waits without spinning until PollKey may have a key to give.
   void WaitForKey();
-  // Ends the run's screen: the output side writes what it still holds.
+  // Ends the run's screen: the screen mirror writes what it still holds.
   void Close();
 
   // The screen as the console holds it.

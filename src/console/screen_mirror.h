@@ -1,4 +1,4 @@
-// What an output side sees of the screen model: each byte and line end as it
+// What a screen mirror sees of the screen model: each byte and line end as it
 // is made, each scroll before it happens, the end of every operation, and
 // the moments when what was done must be seen.
 #pragma once

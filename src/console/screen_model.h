@@ -1,6 +1,6 @@
 // The 80x25 text screen in memory: cells of code page 437 bytes, the cursor
 // with its visibility and shape, the wrap-pending state and the text window.
-// It is the single source of truth; output sides only mirror it.
+// It is the single source of truth; the screen mirrors only show it.
 #pragma once
 
 #include <array>

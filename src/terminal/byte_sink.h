@@ -1,4 +1,4 @@
-// Where an output side writes its bytes: a file descriptor, or a string in tests.
+// Where a screen mirror writes its bytes: a file descriptor, or a string in tests.
 #pragma once
 
 #include <string_view>

@@ -2,19 +2,19 @@
 
 #include <unistd.h>
 #include <cstdlib>
-#include <optional>
+#include <memory>
 #include <string_view>
 
 #include "console/screen_mirror.h"
 #include "terminal/byte_sink.h"
 #include "terminal/stream_keys.h"
 #include "terminal/stream_mirror.h"
+#include "terminal/terminal_event_handler.h"
 #include "terminal/terminal_events.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_mirror.h"
 #include "terminal/terminal_probe.h"
-#include "terminal/terminal_upkeep.h"
 #include "terminal/write_all.h"
 
 namespace zembrax {
@@ -41,59 +41,60 @@ class FdSink : public ByteSink {
   bool lost_ = false;
 };
 
-// Keeps the guard's farewell in step with the screen after every operation,
-// and takes up a continue or resize before anything is drawn.
-class GuardedMirror : public ScreenMirror {
+// Handles the terminal's pending events before anything is drawn, and keeps
+// the guard's restore sequence in step with the screen after every operation.
+class EventHandlingMirror : public ScreenMirror {
  public:
-  GuardedMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalUpkeep& upkeep)
-      : mirror_(mirror), guard_(guard), upkeep_(upkeep) {}
+  EventHandlingMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalEventHandler& handler)
+      : mirror_(mirror), guard_(guard), handler_(handler) {}
   void Printed(const ScreenModel& model, int row, int column) override {
     mirror_.Printed(model, row, column);
   }
   void LineEnd(const ScreenModel& model) override { mirror_.LineEnd(model); }
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
-    upkeep_.TakeUp();
+    handler_.HandlePendingEvents();
     mirror_.BeforeScroll(model, top, bottom);
   }
   void Show(const ScreenModel& model) override {
-    upkeep_.TakeUp();
+    handler_.HandlePendingEvents();
     mirror_.Show(model);
-    guard_.SetFarewell(mirror_.Farewell(model));
+    guard_.SetRestoreSequence(mirror_.RestoreSequence(model));
   }
   void BeforeKey(const ScreenModel& model) override {
-    upkeep_.TakeUp();
+    handler_.HandlePendingEvents();
     mirror_.BeforeKey(model);
-    guard_.SetFarewell(mirror_.Farewell(model));
+    guard_.SetRestoreSequence(mirror_.RestoreSequence(model));
   }
   void Close(const ScreenModel& model) override {
-    upkeep_.TakeUp();
+    handler_.HandlePendingEvents();
     mirror_.Close(model);
-    guard_.SetFarewell(mirror_.Farewell(model));
+    guard_.SetRestoreSequence(mirror_.RestoreSequence(model));
   }
 
  private:
   TerminalMirror& mirror_;
   TerminalGuard& guard_;
-  TerminalUpkeep& upkeep_;
+  TerminalEventHandler& handler_;
 };
 
-// Takes up a continue or resize before each key is looked for and before
-// each wait, which an event that comes later wakes.
-class UpkeptKeys : public KeySource {
+// Handles the terminal's pending events before each key is looked for and
+// before each wait, which an event that comes later wakes.
+class EventHandlingKeys : public KeySource {
  public:
-  UpkeptKeys(KeySource& keys, TerminalUpkeep& upkeep) : keys_(keys), upkeep_(upkeep) {}
+  EventHandlingKeys(KeySource& keys, TerminalEventHandler& handler)
+      : keys_(keys), handler_(handler) {}
   std::string PollKey() override {
-    upkeep_.TakeUp();
+    handler_.HandlePendingEvents();
     return keys_.PollKey();
   }
   void WaitForKey() override {
-    upkeep_.TakeUp();
+    handler_.HandlePendingEvents();
     keys_.WaitForKey();
   }
 
  private:
   KeySource& keys_;
-  TerminalUpkeep& upkeep_;
+  TerminalEventHandler& handler_;
 };
 
 // The Linux console reads ESC P as a palette change, so it is never asked
@@ -102,101 +103,205 @@ bool MayAskSettings(const char* term) {
   return term == nullptr || !std::string_view(term).starts_with("linux");
 }
 
-}  // namespace
-
-struct HostConsole::Parts {
-  explicit Parts(bool utf8);
-
-  FdSink sink{kOutput};
-  bool input_terminal = isatty(kInput) == 1;
-  bool output_terminal = isatty(kOutput) == 1;
-  std::optional<TerminalGuard> guard;
-  std::optional<TerminalEvents> events;
-  std::optional<TerminalAnswers> answers;
-  std::optional<TerminalMirror> terminal_mirror;
-  std::optional<TerminalKeys> terminal_keys;
-  std::optional<StreamKeys> stream_keys;
-  std::optional<TerminalUpkeep> upkeep;
-  std::optional<GuardedMirror> guarded_mirror;
-  std::optional<StreamMirror> stream_mirror;
-  std::optional<UpkeptKeys> upkept_keys;
-  std::optional<Console> console;
+// The terminal taken over for the run: its modes, and the events of job
+// control and resizes.
+struct TerminalTakeover {
+  TerminalTakeover(int mode_fd, bool raw_input, int output_fd)
+      : guard(mode_fd, raw_input, output_fd), events(guard) {}
+  TerminalGuard guard;
+  TerminalEvents events;
 };
 
-HostConsole::Parts::Parts(bool utf8) {
-  const int mode_fd = input_terminal ? kInput : (output_terminal ? kOutput : -1);
-  if (mode_fd >= 0) {
-    guard.emplace(mode_fd, input_terminal, output_terminal ? kOutput : -1);
-    events.emplace(*guard);
-  }
-  ScreenStart start;
-  std::string typed_ahead;
-  const bool ask_settings = MayAskSettings(std::getenv("TERM"));
-  if (output_terminal) {
-    answers.emplace(kInput, kOutput);
-    TerminalFacts facts = ProbeTerminal(answers->fd(), kOutput, ask_settings);
-    typed_ahead = std::move(facts.typed_ahead);
-    ScreenPlace place =
-        PlaceScreen(facts.rows, facts.columns, facts.cursor_row, facts.cursor_column, utf8);
-    place.layout.cursor_style = facts.cursor_style;
-    place.layout.modes = facts.modes;
-    start = place.start;
-    terminal_mirror.emplace(sink, place.layout, start.row, place.new_line_first);
-  }
-  // Keys typed while the terminal was asked are keys of the run only when
-  // they came on its standard input.
-  const bool keys_with_answers = answers && answers->fd() == kInput;
-  KeySource* keys = nullptr;
-  if (input_terminal) {
-    keys = &terminal_keys.emplace(kInput, guard->erase_character(), utf8,
-                                  keys_with_answers ? typed_ahead : "", events->wake_fd());
-  } else {
-    keys = &stream_keys.emplace(kInput);
-  }
-  ScreenMirror* mirror = nullptr;
-  if (events) {
-    upkeep.emplace(
-        UpkeepParts{.events = *events,
-                    .guard = *guard,
-                    .mirror = terminal_mirror ? &*terminal_mirror : nullptr,
-                    .keys = keys_with_answers && terminal_keys ? &*terminal_keys : nullptr,
-                    .answer_fd = answers ? answers->fd() : -1,
-                    .output_fd = kOutput,
-                    .ask_settings = ask_settings});
-    keys = &upkept_keys.emplace(*keys, *upkeep);
-  }
-  if (terminal_mirror) {
-    mirror = &guarded_mirror.emplace(*terminal_mirror, *guard, *upkeep);
-  } else {
-    mirror = &stream_mirror.emplace(sink);
-  }
-  console.emplace(*keys, mirror, start);
-  if (upkeep) {
-    upkeep->Follow(console->model());
-  }
-  if (guarded_mirror) {
-    guard->SetFarewell(terminal_mirror->Farewell(console->model()));
-  }
+// The layout and start for the terminal as the probe found it.
+ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
+  ScreenPlace place =
+      PlaceScreen(facts.rows, facts.columns, facts.cursor_row, facts.cursor_column, utf8);
+  place.layout.cursor_style = facts.cursor_style;
+  place.layout.modes = facts.modes;
+  return place;
 }
 
-HostConsole::HostConsole(HostEncoding encoding)
-    : parts_(std::make_unique<Parts>(encoding == HostEncoding::kUtf8)) {}
+// The screen drawn on the terminal of the standard output, placed where its
+// cursor stands.
+struct TerminalScreen {
+  TerminalScreen(ByteSink& sink, bool utf8, bool ask_settings)
+      : facts(ProbeTerminal(answers.fd(), kOutput, ask_settings)),
+        place(PlaceOn(facts, utf8)),
+        mirror(sink, place.layout, place.start.row, place.new_line_first) {}
+  // Keys typed while the terminal was asked are keys of the run only when
+  // they came on its standard input.
+  bool answers_on_input() const { return answers.fd() == kInput; }
 
-// What the output side holds is written first; the terminal is given back
+  TerminalAnswers answers{kInput, kOutput};
+  TerminalFacts facts;
+  ScreenPlace place;
+  TerminalMirror mirror;
+};
+
+}  // namespace
+
+// One case of terminal or stream on the standard input and output; the
+// screen's bytes go to the sink.
+class HostConsoleParts {
+ public:
+  virtual ~HostConsoleParts() = default;
+  virtual Console& console() = 0;
+  // Gives the terminal back, where one was taken over.
+  virtual void RestoreTerminal() {}
+  bool lost_bytes() const { return sink_.lost(); }
+
+ protected:
+  FdSink sink_{kOutput};
+};
+
+namespace {
+
+// Keys and screen on terminals: raw input, the screen drawn on the terminal.
+class TerminalInTerminalOut : public HostConsoleParts {
+ public:
+  TerminalInTerminalOut(bool utf8, bool ask_settings)
+      : takeover_(kInput, true, kOutput),
+        screen_(sink_, utf8, ask_settings),
+        keys_(kInput, takeover_.guard.erase_character(), utf8,
+              screen_.answers_on_input() ? screen_.facts.typed_ahead : "",
+              takeover_.events.wake_fd()),
+        handler_({.events = takeover_.events,
+                  .guard = takeover_.guard,
+                  .mirror = &screen_.mirror,
+                  .keys = screen_.answers_on_input() ? &keys_ : nullptr,
+                  .answer_fd = screen_.answers.fd(),
+                  .output_fd = kOutput,
+                  .ask_settings = ask_settings}),
+        event_keys_(keys_, handler_),
+        event_mirror_(screen_.mirror, takeover_.guard, handler_),
+        console_(event_keys_, &event_mirror_, screen_.place.start) {
+    handler_.SetModel(console_.model());
+    takeover_.guard.SetRestoreSequence(screen_.mirror.RestoreSequence(console_.model()));
+  }
+  Console& console() override { return console_; }
+  void RestoreTerminal() override { takeover_.guard.Restore(); }
+
+ private:
+  TerminalTakeover takeover_;
+  TerminalScreen screen_;
+  TerminalKeys keys_;
+  TerminalEventHandler handler_;
+  EventHandlingKeys event_keys_;
+  EventHandlingMirror event_mirror_;
+  Console console_;
+};
+
+// Keys from a terminal in raw mode, the screen written as a transcript.
+class TerminalInStreamOut : public HostConsoleParts {
+ public:
+  TerminalInStreamOut(bool utf8, bool ask_settings)
+      : takeover_(kInput, true, -1),
+        keys_(kInput, takeover_.guard.erase_character(), utf8, "", takeover_.events.wake_fd()),
+        handler_({.events = takeover_.events,
+                  .guard = takeover_.guard,
+                  .mirror = nullptr,
+                  .keys = nullptr,
+                  .answer_fd = -1,
+                  .output_fd = kOutput,
+                  .ask_settings = ask_settings}),
+        event_keys_(keys_, handler_),
+        mirror_(sink_),
+        console_(event_keys_, &mirror_) {
+    handler_.SetModel(console_.model());
+  }
+  Console& console() override { return console_; }
+  void RestoreTerminal() override { takeover_.guard.Restore(); }
+
+ private:
+  TerminalTakeover takeover_;
+  TerminalKeys keys_;
+  TerminalEventHandler handler_;
+  EventHandlingKeys event_keys_;
+  StreamMirror mirror_;
+  Console console_;
+};
+
+// Keys from a redirected input, the screen drawn on the terminal, whose
+// modes are changed only for its answers.
+class StreamInTerminalOut : public HostConsoleParts {
+ public:
+  StreamInTerminalOut(bool utf8, bool ask_settings)
+      : takeover_(kOutput, false, kOutput),
+        screen_(sink_, utf8, ask_settings),
+        keys_(kInput),
+        handler_({.events = takeover_.events,
+                  .guard = takeover_.guard,
+                  .mirror = &screen_.mirror,
+                  .keys = nullptr,
+                  .answer_fd = screen_.answers.fd(),
+                  .output_fd = kOutput,
+                  .ask_settings = ask_settings}),
+        event_keys_(keys_, handler_),
+        event_mirror_(screen_.mirror, takeover_.guard, handler_),
+        console_(event_keys_, &event_mirror_, screen_.place.start) {
+    handler_.SetModel(console_.model());
+    takeover_.guard.SetRestoreSequence(screen_.mirror.RestoreSequence(console_.model()));
+  }
+  Console& console() override { return console_; }
+  void RestoreTerminal() override { takeover_.guard.Restore(); }
+
+ private:
+  TerminalTakeover takeover_;
+  TerminalScreen screen_;
+  StreamKeys keys_;
+  TerminalEventHandler handler_;
+  EventHandlingKeys event_keys_;
+  EventHandlingMirror event_mirror_;
+  Console console_;
+};
+
+// No terminal: keys from a redirected input, the screen written as a
+// transcript.
+class StreamInStreamOut : public HostConsoleParts {
+ public:
+  StreamInStreamOut() : keys_(kInput), mirror_(sink_), console_(keys_, &mirror_) {}
+  Console& console() override { return console_; }
+
+ private:
+  StreamKeys keys_;
+  StreamMirror mirror_;
+  Console console_;
+};
+
+std::unique_ptr<HostConsoleParts> MakeParts(bool utf8) {
+  const bool input_terminal = isatty(kInput) == 1;
+  const bool output_terminal = isatty(kOutput) == 1;
+  const bool ask_settings = MayAskSettings(std::getenv("TERM"));
+  if (input_terminal && output_terminal) {
+    return std::make_unique<TerminalInTerminalOut>(utf8, ask_settings);
+  }
+  if (input_terminal) {
+    return std::make_unique<TerminalInStreamOut>(utf8, ask_settings);
+  }
+  if (output_terminal) {
+    return std::make_unique<StreamInTerminalOut>(utf8, ask_settings);
+  }
+  return std::make_unique<StreamInStreamOut>();
+}
+
+}  // namespace
+
+HostConsole::HostConsole(HostEncoding encoding)
+    : parts_(MakeParts(encoding == HostEncoding::kUtf8)) {}
+
+// What the screen mirror holds is written first; the terminal is given back
 // before the handlers go, so a stop meanwhile finds it given back already.
 HostConsole::~HostConsole() { Finish(); }
 
 bool HostConsole::Finish() {
   if (!finished_) {
     finished_ = true;
-    parts_->console->Close();
-    if (parts_->guard) {
-      parts_->guard->Restore();
-    }
+    parts_->console().Close();
+    parts_->RestoreTerminal();
   }
-  return !parts_->sink.lost();
+  return !parts_->lost_bytes();
 }
 
-Console& HostConsole::console() { return *parts_->console; }
+Console& HostConsole::console() { return parts_->console(); }
 
 }  // namespace zembrax

@@ -11,6 +11,10 @@
 
 namespace zembrax {
 
+// What the console is made of for one case of terminal or stream on the
+// standard input and output (host_console.cpp).
+class HostConsoleParts;
+
 class HostConsole {
  public:
   // Built once in main(), before anything is printed; the encoding says
@@ -23,14 +27,13 @@ class HostConsole {
 
   // The console every part of the run uses.
   Console& console();
-  // Writes what the output side still holds, then gives the terminal back
+  // Writes what the screen mirror still holds, then gives the terminal back
   // (modes, scroll region, autowrap, cursor), once. Answers whether every
   // byte of the screen could be written.
   bool Finish();
 
  private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<HostConsoleParts> parts_;
   bool finished_ = false;
 };
 

@@ -1,4 +1,4 @@
-// The output side for a standard output that is no terminal: a transcript of
+// The screen mirror for a standard output that is no terminal: a transcript of
 // the screen, each row written once, as it stands when the cursor leaves it,
 // ended by LF alone and with no escape sequence.
 #pragma once

@@ -1,8 +1,8 @@
 // Job control and resizes while the terminal is taken over: a stop
 // (SIGTSTP) gives the terminal back through the guard, then stops; a
-// continue (SIGCONT) or a new size (SIGWINCH) is noted, and the run's own
-// flow takes it up, woken from its key wait through wake_fd(). The handlers
-// only write bytes and set flags.
+// continue (SIGCONT) or a new size (SIGWINCH) is noted as pending, and the
+// run's own flow handles it (TerminalEventHandler), woken from its key wait
+// through wake_fd(). The handlers only write bytes and set flags.
 #pragma once
 
 #include <array>

@@ -57,7 +57,7 @@ TEST(TerminalEvents, AStopGivesTheTerminalBackAndIsNotedAsAContinue) {
                 return 1;
               }
               TerminalGuard guard(-1, false, screen[1]);
-              guard.SetFarewell("given back");
+              guard.SetRestoreSequence("given back");
               TerminalEvents events(guard);
               if (events.Waiting() || Readable(events.wake_fd())) {
                 return 2;
@@ -77,7 +77,7 @@ TEST(TerminalEvents, AStopGivesTheTerminalBackAndIsNotedAsAContinue) {
                 return 5;
               }
               events.Take();
-              guard.Retake();
+              guard.ReenterRawMode();
               raise(SIGTSTP);
               if (Drain(screen[0]) != "given back") {
                 return 6;

@@ -86,11 +86,11 @@ TerminalGuard::~TerminalGuard() {
   active_guard = nullptr;
 }
 
-void TerminalGuard::SetFarewell(std::string_view bytes) {
+void TerminalGuard::SetRestoreSequence(std::string_view bytes) {
   const int next = 1 - current_;
-  const std::size_t size = std::min(bytes.size(), kFarewellSize);
-  std::memcpy(farewell_[next].data(), bytes.data(), size);
-  farewell_size_[next] = size;
+  const std::size_t size = std::min(bytes.size(), kRestoreSequenceSize);
+  std::memcpy(restore_sequence_[next].data(), bytes.data(), size);
+  restore_sequence_size_[next] = size;
   current_ = next;
 }
 
@@ -101,14 +101,14 @@ void TerminalGuard::Restore() noexcept {
   restored_ = 1;
   if (output_fd_ >= 0) {
     const int index = current_;
-    WriteAll(output_fd_, farewell_[index].data(), farewell_size_[index]);
+    WriteAll(output_fd_, restore_sequence_[index].data(), restore_sequence_size_[index]);
   }
   if (have_modes_) {
     tcsetattr(mode_fd_, TCSANOW, &saved_);
   }
 }
 
-void TerminalGuard::Retake() {
+void TerminalGuard::ReenterRawMode() {
   if (have_modes_) {
     while (tcsetattr(mode_fd_, TCSANOW, &run_modes_) != 0 && errno == EINTR) {
     }

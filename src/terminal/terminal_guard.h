@@ -14,37 +14,39 @@ namespace zembrax {
 
 class TerminalGuard {
  public:
-  // Takes over the terminal on mode_fd (raw input when raw_input), with the
-  // farewell bytes going to output_fd (-1: none). Only one guard at a time.
+  // Takes over the terminal on mode_fd (raw input when raw_input, else only
+  // no echo and no line buffering: the run's modes), with the restore
+  // sequence going to output_fd (-1: none). Only one guard at a time.
   TerminalGuard(int mode_fd, bool raw_input, int output_fd);
   // Gives the terminal back.
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // The bytes that give the terminal back, kept ready for a signal.
-  void SetFarewell(std::string_view bytes);
+  // The restore sequence: the bytes that give the terminal back, kept ready
+  // for a signal.
+  void SetRestoreSequence(std::string_view bytes);
   // The terminal's erase character as it was at start.
   unsigned char erase_character() const { return saved_.c_cc[VERASE]; }
 
-  // Writes the farewell and restores the modes, once; async-signal-safe.
+  // Writes the restore sequence and restores the modes, once; async-signal-safe.
   void Restore() noexcept;
-  // After a Restore, enters the run's modes again, so the next Restore gives
+  // After a Restore, enters the run's raw mode again, so the next Restore gives
   // the terminal back once more. In a background process group the kernel
   // stops the process here until it is in the foreground.
-  void Retake();
+  void ReenterRawMode();
 
  private:
-  static constexpr std::size_t kFarewellSize = 128;
+  static constexpr std::size_t kRestoreSequenceSize = 128;
 
   int mode_fd_;
   int output_fd_;
   bool have_modes_ = false;
   struct termios saved_ {};
   struct termios run_modes_ {};
-  // Two buffers, so a signal always finds one complete farewell.
-  std::array<std::array<char, kFarewellSize>, 2> farewell_{};
-  std::array<std::size_t, 2> farewell_size_{};
+  // Two buffers, so a signal always finds one complete restore sequence.
+  std::array<std::array<char, kRestoreSequenceSize>, 2> restore_sequence_{};
+  std::array<std::size_t, 2> restore_sequence_size_{};
   volatile std::sig_atomic_t current_ = 0;
   volatile std::sig_atomic_t restored_ = 0;
   std::terminate_handler previous_terminate_ = nullptr;

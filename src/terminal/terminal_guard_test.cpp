@@ -16,7 +16,7 @@ namespace {
 
 // A terminal left non-blocking by the caller and slow to drain: the bytes
 // that give it back still arrive whole.
-TEST(TerminalGuard, FarewellIsWrittenWholeOnAFullNonBlockingOutput) {
+TEST(TerminalGuard, RestoreSequenceIsWrittenWholeOnAFullNonBlockingOutput) {
   int screen[2];
   ASSERT_EQ(0, pipe(screen));
   fcntl(screen[1], F_SETFL, fcntl(screen[1], F_GETFL) | O_NONBLOCK);
@@ -27,16 +27,16 @@ TEST(TerminalGuard, FarewellIsWrittenWholeOnAFullNonBlockingOutput) {
     filled.append(block, 0, written > 0 ? static_cast<std::size_t>(written) : 0);
   }
   ASSERT_EQ(EAGAIN, errno);
-  const std::string farewell = "\x1b[r\x1b[?7h\x1b[?25h\x1b[12;1H\r\n";
+  const std::string restore_sequence = "\x1b[r\x1b[?7h\x1b[?25h\x1b[12;1H\r\n";
   const pid_t child = fork();
   if (child == 0) {
     TerminalGuard guard(-1, false, screen[1]);
-    guard.SetFarewell(farewell);
+    guard.SetRestoreSequence(restore_sequence);
     guard.Restore();
     _exit(0);
   }
   close(screen[1]);
-  // Room is made only once the farewell met the full output: the child is
+  // Room is made only once the restore sequence met the full output: the child is
   // then asleep waiting for it, or gone without it.
   int status = 0;
   bool ended = false;
@@ -53,7 +53,7 @@ TEST(TerminalGuard, FarewellIsWrittenWholeOnAFullNonBlockingOutput) {
   if (!ended) {
     waitpid(child, &status, 0);
   }
-  EXPECT_EQ(filled + farewell, arrived);
+  EXPECT_EQ(filled + restore_sequence, arrived);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_decoder.h"
 #include "console/key_source.h"
+#include "terminal/key_decoder.h"
 
 namespace zembrax {
 

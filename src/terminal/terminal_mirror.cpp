@@ -249,7 +249,7 @@ void TerminalMirror::Flush(const ScreenModel& model) {
   written_.cursor_column = std::min(model.ShownColumn(), VisibleColumns());
 }
 
-std::string TerminalMirror::Farewell(const ScreenModel& model) const {
+std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
   std::string text;
   const TerminalModes& modes = layout_.modes;
   if (modes.scroll_region) {

@@ -1,4 +1,4 @@
-// The output side for a terminal: the model drawn with VT sequences in a
+// The screen mirror for a terminal: the model drawn with VT sequences in a
 // block of 25 rows, each operation's changes written at once.
 #pragma once
 
@@ -65,7 +65,7 @@ class TerminalMirror : public ScreenMirror {
   // What gives the terminal back: scroll region, autowrap and cursor
   // visibility as found (where told, else the terminal's defaults), the
   // cursor's own shape, at column 1 of the row below the output.
-  std::string Farewell(const ScreenModel& model) const;
+  std::string RestoreSequence(const ScreenModel& model) const;
 
   // After a continue, with the terminal's cursor on cursor_row: the block's
   // first row of the program's output goes there, right below what the

@@ -65,17 +65,6 @@ TEST(CursorStyle, ThinCursorsAreUnderlinesTallOnesBlocks) {
   }
 }
 
-// Counts the writes and keeps the bytes.
-class CountingSink : public ByteSink {
- public:
-  void Write(std::string_view bytes) override {
-    ++writes;
-    text += bytes;
-  }
-  int writes = 0;
-  std::string text;
-};
-
 // The bytes with every sequence the mirror may send taken out.
 std::string WithoutSequences(const std::string& bytes) {
   std::string plain;
@@ -100,11 +89,11 @@ std::string WithoutSequences(const std::string& bytes) {
 TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
   for (const bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "single bytes");
-    CountingSink sink;
+    StringSink sink;
     TerminalMirror mirror(sink, {.block_top = 1, .columns = 80, .utf8 = utf8});
     ScriptedKeys keys{};
     Console console(keys, &mirror);
-    EXPECT_EQ(1, sink.writes) << "autowrap off at the start";
+    EXPECT_EQ(1U, sink.writes().size()) << "autowrap off at the start";
     std::string all_bytes;
     for (int byte = 1; byte < 256; ++byte) {
       all_bytes += static_cast<char>(byte);
@@ -115,10 +104,10 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
       console.PrintLine(all_bytes.substr(i, 10));  // scrolls
     }
     console.PlaceCursor(3, 4, 1, 11, 12);
-    EXPECT_EQ(1 + 32, sink.writes) << "a shown cursor waits for a key or the end";
+    EXPECT_EQ(1U + 32, sink.writes().size()) << "a shown cursor waits for a key or the end";
     console.Close();
-    EXPECT_EQ(1 + 33, sink.writes);
-    for (const char c : WithoutSequences(sink.text)) {
+    EXPECT_EQ(1U + 33, sink.writes().size());
+    for (const char c : WithoutSequences(sink.text())) {
       const auto byte = static_cast<unsigned char>(c);
       EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "control byte " << int{byte};
       // In UTF-8 these are continuation bytes; in a single-byte code they are C1 controls.
@@ -136,12 +125,12 @@ TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarksAndBlank
   EXPECT_EQ("a ???????\xa0\xe9 z", WithoutSequences(sink.text())) << "a blank is a blank";
 }
 
-TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
+TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
   struct Case {
     const char* name;
     std::string printed;  // on screen row 5, from column 1
     int block_top;
-    std::string position;  // the cursor position in the farewell
+    std::string position;  // the cursor position in the restore sequence
     bool new_line;
   };
   const std::vector<Case> cases = {
@@ -158,32 +147,18 @@ TEST(TerminalMirror, FarewellLeavesTheCursorBelowTheOutput) {
     Console console(keys, &mirror);
     console.PlaceCursor(5, 1, 1, 0, 7);
     console.PrintText(c.printed);
-    const std::string farewell = mirror.Farewell(console.model());
-    EXPECT_NE(std::string::npos, farewell.find(c.position));
-    EXPECT_EQ(c.new_line, farewell.ends_with("\r\n"));
+    const std::string restore_sequence = mirror.RestoreSequence(console.model());
+    EXPECT_NE(std::string::npos, restore_sequence.find(c.position));
+    EXPECT_EQ(c.new_line, restore_sequence.ends_with("\r\n"));
   }
 }
-
-// Shows every write on a fake terminal and counts the writes.
-class TerminalSink : public ByteSink {
- public:
-  explicit TerminalSink(FakeTerminal& terminal) : terminal_(terminal) {}
-  void Write(std::string_view bytes) override {
-    ++writes;
-    terminal_.Feed(bytes);
-  }
-  int writes = 0;
-
- private:
-  FakeTerminal& terminal_;
-};
 
 // A console whose terminal side draws on a fake terminal.
 struct ConsoleOnTerminal {
   ConsoleOnTerminal(int rows, int columns, const TerminalLayout& layout)
       : terminal(rows, columns), sink(terminal), mirror(sink, layout), console(keys, &mirror) {}
   FakeTerminal terminal;
-  TerminalSink sink;
+  StringSink sink;
   TerminalMirror mirror;
   ScriptedKeys keys{};
   Console console;
@@ -199,11 +174,11 @@ TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
   console.PlaceCursor(5, 7, 0);
   // Meanwhile the shell wrote its lines and left the cursor on row 30.
   terminal.Feed("\x1b[r\x1b[?7h\x1b[?25h\x1b[28;1H[1] Stopped\r\n$ fg\r\n");
-  const int writes_before = sink.writes;
+  const std::size_t writes_before = sink.writes().size();
 
   mirror.DrawAnew(console.model(), {.columns = 80, .rows = 40}, terminal.cursor_row());
 
-  EXPECT_EQ(writes_before + 1, sink.writes);
+  EXPECT_EQ(writes_before + 1, sink.writes().size());
   // The lowest row with output on it (24) comes to the last row; the blank
   // one below it lies out of view until the output reaches it.
   EXPECT_EQ("[1] Stopped", terminal.Row(15)) << "the shell's lines move up, out of the way";
@@ -234,7 +209,7 @@ TEST(TerminalMirror, DrawnAgainAfterAResizeTheShellsLinesAboveStay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation);
     FakeTerminal terminal(25, 80);
-    TerminalSink sink(terminal);
+    StringSink sink(terminal);
     terminal.Feed("$ one\r\n$ two\r\n$ three\r\n");
     const TerminalLayout layout{.block_top = 1, .columns = 80};
     TerminalMirror mirror(sink, layout, 4);
@@ -264,10 +239,10 @@ TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
     mirror.BeforeKey(console.model());  // a shown cursor is drawn when a key is awaited
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
     // Taken again after a stop: the shape is set again.
-    terminal.Feed(mirror.Farewell(console.model()));
+    terminal.Feed(mirror.RestoreSequence(console.model()));
     mirror.DrawAnew(console.model(), mirror.layout(), terminal.cursor_row());
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
-    terminal.Feed(mirror.Farewell(console.model()));
+    terminal.Feed(mirror.RestoreSequence(console.model()));
     EXPECT_EQ(own_style, terminal.cursor_style());
   }
 }

@@ -272,7 +272,7 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     EXPECT_EQ(c.region, LastMatch(bytes, "\x1b\\[[0-9;]*r"));
     EXPECT_EQ(c.autowrap, LastMatch(bytes, "\x1b\\[\\?7[hl]"));
     EXPECT_EQ(c.cursor, LastMatch(bytes, "\x1b\\[\\?25[hl]"));
-    // The farewell's region comes before the cursor is placed: setting a
+    // The restore sequence's region comes before the cursor is placed: setting a
     // region moves the cursor to the first row.
     EXPECT_LT(bytes.rfind(c.region), bytes.rfind('H')) << "the cursor placed after the region";
   }

@@ -1,5 +1,5 @@
-// Takes up, in the run's own flow, what happened to the terminal behind the
-// run's back. After a stop and continue the terminal is taken again and the
+// Handles, in the run's own flow, the pending events: what happened to the
+// terminal behind the run's back. After a stop and continue the terminal is taken again and the
 // screen drawn anew right below what the shell wrote meanwhile. After a
 // resize the rows in view are drawn again, the cursor's row kept where the
 // terminal now has it (at most to its right edge while it is narrower than
@@ -17,7 +17,7 @@ class TerminalMirror;
 struct TerminalFacts;
 struct TerminalLayout;
 
-struct UpkeepParts {
+struct TerminalEventHandlerParts {
   TerminalEvents& events;
   TerminalGuard& guard;
   TerminalMirror* mirror = nullptr;  // none: the screen goes elsewhere, only the modes are kept
@@ -27,14 +27,14 @@ struct UpkeepParts {
   bool ask_settings = false;  // cursor style and modes, as for ProbeTerminal
 };
 
-class TerminalUpkeep {
+class TerminalEventHandler {
  public:
-  explicit TerminalUpkeep(const UpkeepParts& parts) : parts_(parts) {}
+  explicit TerminalEventHandler(const TerminalEventHandlerParts& parts) : parts_(parts) {}
 
   // The model the mirror shows, once the console holding it exists.
-  void Follow(const ScreenModel& model) { model_ = &model; }
-  // Takes up the events that wait, if any.
-  void TakeUp();
+  void SetModel(const ScreenModel& model) { model_ = &model; }
+  // Handles the events that wait, if any.
+  void HandlePendingEvents();
 
  private:
   // Asks the terminal its facts; keys typed meanwhile go to the keys.
@@ -44,7 +44,7 @@ class TerminalUpkeep {
   // mirror's to say.
   TerminalLayout LayoutFor(const TerminalFacts& facts) const;
 
-  UpkeepParts parts_;
+  TerminalEventHandlerParts parts_;
   const ScreenModel* model_ = nullptr;
 };
 

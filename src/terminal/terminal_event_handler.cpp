@@ -1,4 +1,4 @@
-#include "terminal/terminal_upkeep.h"
+#include "terminal/terminal_event_handler.h"
 
 #include "console/screen_model.h"
 #include "terminal/terminal_events.h"
@@ -14,7 +14,7 @@ constexpr int kAsksAfterResizes = 3;
 
 }  // namespace
 
-void TerminalUpkeep::TakeUp() {
+void TerminalEventHandler::HandlePendingEvents() {
   if (!parts_.events.Waiting()) {
     return;
   }
@@ -22,7 +22,7 @@ void TerminalUpkeep::TakeUp() {
   if (pending.continued) {
     // Also after a stop the run could not see (SIGSTOP), the shell may
     // have set its own modes meanwhile.
-    parts_.guard.Retake();
+    parts_.guard.ReenterRawMode();
   }
   if (parts_.mirror == nullptr || model_ == nullptr) {
     return;
@@ -50,10 +50,10 @@ void TerminalUpkeep::TakeUp() {
       mirror.DrawAnew(*model_, LayoutFor(facts), facts.cursor_row);
     }
   }
-  parts_.guard.SetFarewell(mirror.Farewell(*model_));
+  parts_.guard.SetRestoreSequence(mirror.RestoreSequence(*model_));
 }
 
-TerminalFacts TerminalUpkeep::AskTerminal(bool ask_settings, bool& resized) {
+TerminalFacts TerminalEventHandler::AskTerminal(bool ask_settings, bool& resized) {
   TerminalFacts facts;
   // A window being dragged, or one resized just before `fg`, changes size
   // again while it is asked: answers that a new size overtook are asked
@@ -73,7 +73,7 @@ TerminalFacts TerminalUpkeep::AskTerminal(bool ask_settings, bool& resized) {
   return facts;
 }
 
-TerminalLayout TerminalUpkeep::LayoutFor(const TerminalFacts& facts) const {
+TerminalLayout TerminalEventHandler::LayoutFor(const TerminalFacts& facts) const {
   TerminalLayout layout = parts_.mirror->layout();
   layout.rows = facts.rows;
   layout.columns = facts.columns;

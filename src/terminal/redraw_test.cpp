@@ -13,27 +13,20 @@
 #include "console/scan_codes.h"
 #include "kread/kread.h"
 #include "support/scripted_keys.h"
-#include "terminal/byte_sink.h"
+#include "support/string_sink.h"
 #include "terminal/terminal_mirror.h"
 
 namespace zembrax::testing {
 namespace {
 
-// Keeps every write apart.
-class WriteLog : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { writes.emplace_back(bytes); }
-  std::vector<std::string> writes;
-};
-
 // Hands out the keys and notes how many writes had been made when each was taken.
 class MarkingKeys : public KeySource {
  public:
-  MarkingKeys(std::vector<std::string> keys, const WriteLog& log)
+  MarkingKeys(std::vector<std::string> keys, const StringSink& log)
       : keys_(std::move(keys)), log_(log) {}
   std::string PollKey() override {
     std::string key = keys_.PollKey();
-    taken_at.push_back(log_.writes.size());
+    taken_at.push_back(log_.writes().size());
     return key;
   }
   void WaitForKey() override {}
@@ -42,7 +35,7 @@ class MarkingKeys : public KeySource {
 
  private:
   ScriptedKeys keys_;
-  const WriteLog& log_;
+  const StringSink& log_;
 };
 
 // The rows and columns of the cursor positions (CSI row ; column H) in bytes.
@@ -81,7 +74,7 @@ TEST(TerminalRedraw, EachEditingKeyIsOneWriteOnTheFieldsRow) {
                                                 {"prompt on the bottom row", 1, 25, 24},
                                                 {"rows out of view above", -14, 20, 20}}) {
     SCOPED_TRACE(layout.name);
-    WriteLog log;
+    StringSink log;
     TerminalMirror mirror(log, {.block_top = layout.block_top});
     std::vector<std::string> keys;
     keys.reserve(edits.size() + 1);
@@ -103,7 +96,7 @@ TEST(TerminalRedraw, EachEditingKeyIsOneWriteOnTheFieldsRow) {
       // What a key changed is written when the editor asks for the next one.
       const std::size_t first = marking.taken_at[k];
       ASSERT_EQ(first + 1, marking.taken_at[k + 1]) << "one write for the key";
-      const std::string& redraw = log.writes[first];
+      const std::string& redraw = log.writes()[first];
       const auto positions = Positions(redraw);
       ASSERT_FALSE(positions.empty()) << redraw;
       for (const auto& [row, column] : positions) {
