@@ -156,6 +156,33 @@ class HostConsoleParts {
 
 namespace {
 
+// The console whose screen is drawn on the terminal: the terminal's pending
+// events are handled before each key and each drawing, and the guard's
+// restore sequence starts in step with the screen.
+struct ConsoleOnTerminal {
+  // Keys typed while the terminal is asked go to answered_keys, if anywhere.
+  ConsoleOnTerminal(TerminalTakeover& takeover, TerminalScreen& screen, KeySource& keys,
+                    TerminalKeys* answered_keys, bool ask_settings)
+      : handler({.events = takeover.events,
+                 .guard = takeover.guard,
+                 .mirror = &screen.mirror,
+                 .keys = answered_keys,
+                 .answer_fd = screen.answers.fd(),
+                 .output_fd = kOutput,
+                 .ask_settings = ask_settings}),
+        event_keys(keys, handler),
+        event_mirror(screen.mirror, takeover.guard, handler),
+        console(event_keys, &event_mirror, screen.place.start) {
+    handler.SetModel(console.model());
+    takeover.guard.SetRestoreSequence(screen.mirror.RestoreSequence(console.model()));
+  }
+
+  TerminalEventHandler handler;
+  EventHandlingKeys event_keys;
+  EventHandlingMirror event_mirror;
+  Console console;
+};
+
 // Keys and screen on terminals: raw input, the screen drawn on the terminal.
 class TerminalInTerminalOut : public HostConsoleParts {
  public:
@@ -165,30 +192,16 @@ class TerminalInTerminalOut : public HostConsoleParts {
         keys_(kInput, takeover_.guard.erase_character(), utf8,
               screen_.answers_on_input() ? screen_.facts.typed_ahead : "",
               takeover_.events.wake_fd()),
-        handler_({.events = takeover_.events,
-                  .guard = takeover_.guard,
-                  .mirror = &screen_.mirror,
-                  .keys = screen_.answers_on_input() ? &keys_ : nullptr,
-                  .answer_fd = screen_.answers.fd(),
-                  .output_fd = kOutput,
-                  .ask_settings = ask_settings}),
-        event_keys_(keys_, handler_),
-        event_mirror_(screen_.mirror, takeover_.guard, handler_),
-        console_(event_keys_, &event_mirror_, screen_.place.start) {
-    handler_.SetModel(console_.model());
-    takeover_.guard.SetRestoreSequence(screen_.mirror.RestoreSequence(console_.model()));
-  }
-  Console& console() override { return console_; }
+        drawn_(takeover_, screen_, keys_, screen_.answers_on_input() ? &keys_ : nullptr,
+               ask_settings) {}
+  Console& console() override { return drawn_.console; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
  private:
   TerminalTakeover takeover_;
   TerminalScreen screen_;
   TerminalKeys keys_;
-  TerminalEventHandler handler_;
-  EventHandlingKeys event_keys_;
-  EventHandlingMirror event_mirror_;
-  Console console_;
+  ConsoleOnTerminal drawn_;
 };
 
 // Keys from a terminal in raw mode, the screen written as a transcript.
@@ -229,30 +242,15 @@ class StreamInTerminalOut : public HostConsoleParts {
       : takeover_(kOutput, false, kOutput),
         screen_(sink_, utf8, ask_settings),
         keys_(kInput),
-        handler_({.events = takeover_.events,
-                  .guard = takeover_.guard,
-                  .mirror = &screen_.mirror,
-                  .keys = nullptr,
-                  .answer_fd = screen_.answers.fd(),
-                  .output_fd = kOutput,
-                  .ask_settings = ask_settings}),
-        event_keys_(keys_, handler_),
-        event_mirror_(screen_.mirror, takeover_.guard, handler_),
-        console_(event_keys_, &event_mirror_, screen_.place.start) {
-    handler_.SetModel(console_.model());
-    takeover_.guard.SetRestoreSequence(screen_.mirror.RestoreSequence(console_.model()));
-  }
-  Console& console() override { return console_; }
+        drawn_(takeover_, screen_, keys_, nullptr, ask_settings) {}
+  Console& console() override { return drawn_.console; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
  private:
   TerminalTakeover takeover_;
   TerminalScreen screen_;
   StreamKeys keys_;
-  TerminalEventHandler handler_;
-  EventHandlingKeys event_keys_;
-  EventHandlingMirror event_mirror_;
-  Console console_;
+  ConsoleOnTerminal drawn_;
 };
 
 // No terminal: keys from a redirected input, the screen written as a
