@@ -1,10 +1,11 @@
 // Handles, in the run's own flow, the pending events: what happened to the
-// terminal behind the run's back. After a stop and continue the terminal is taken again and the
-// screen drawn anew right below what the shell wrote meanwhile. After a
-// resize the rows in view are drawn again, the cursor's row kept where the
-// terminal now has it (at most to its right edge while it is narrower than
-// 80 columns). A continue with no stop before it draws nothing where the
-// cursor is still where the run left it. The model never changes.
+// terminal behind the run's back. After a stop and continue the terminal is
+// taken again and the screen drawn anew right below what the shell wrote
+// meanwhile. After a resize the rows in view are drawn again, the cursor's
+// row kept where the terminal now has it (at most to its right edge while it
+// is narrower than 80 columns). A continue with no stop before it draws
+// nothing where the cursor is still where the run left it. The model never
+// changes.
 #pragma once
 
 namespace zembrax {
