@@ -321,7 +321,7 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
   if (byte == erase_ || byte == kBackspace) {
     Emit(std::string(1, static_cast<char>(kBackspace)));
   } else if (byte == '\n') {
-    Emit("\r");  // Ctrl+J ends a line on a Linux terminal, as Enter does
+    Emit(std::string(1, kEnter));  // Ctrl+J ends a line on a Linux terminal, as Enter does
   } else if (byte == 0) {
     Emit(ScanKey(kCtrlAt));
   } else if (byte < 0x80 || !utf8_) {

@@ -5,12 +5,12 @@
 #include <cerrno>
 
 #include "console/console.h"
+#include "console/control_keys.h"
 
 namespace zembrax {
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
-constexpr char kEnter = '\r';
 
 }  // namespace
 
