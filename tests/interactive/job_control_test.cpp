@@ -34,17 +34,6 @@ bool HoldsLine(const ScreenLines& lines, const std::string& text) {
   return false;
 }
 
-bool WaitForState(int pid, char state) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ProcessState(pid) != state) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
-}
-
 // An interactive shell with job control in an 80x25 tmux pane.
 class ShellPane {
  public:
@@ -159,7 +148,7 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
 
   kill(pid, SIGTSTP);
   pane.WaitForLine("Stopped");
-  EXPECT_TRUE(WaitForState(pid, 'T'));
+  EXPECT_TRUE(WaitForProcessState(pid, 'T'));
   ExpectHandedBack(before, pane);
 
   if (GetParam().background_first) {
@@ -182,7 +171,7 @@ TEST_P(StopAtThePrompt, GivesTheTerminalBackAndThePromptWorksAfterFg) {
   pane.WaitForLine(".BAS file[PROG.BAS]:");
   pane.tmux().SendKeys({"Enter"});
   pane.WaitForLine("data transfer correct terminated (32).");
-  EXPECT_TRUE(WaitForState(pid, ' '));
+  EXPECT_TRUE(WaitForProcessState(pid, ' '));
   EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
   ExpectHandedBack(before, pane);
 }
@@ -206,7 +195,7 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
 
   kill(pid, SIGTSTP);
   pane.WaitForLine("Stopped");
-  ASSERT_TRUE(WaitForState(pid, 'T'));
+  ASSERT_TRUE(WaitForProcessState(pid, 'T'));
   ASSERT_LT(dir.Read("OUT.BAS").size(), data.size())
       << "the conversion had ended before the stop: the input is too small for this machine";
   ExpectHandedBack(before, pane);
@@ -221,7 +210,7 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
       },
       std::chrono::seconds(60)))
       << Show(pane.tmux().last_screen());
-  EXPECT_TRUE(WaitForState(pid, ' '));
+  EXPECT_TRUE(WaitForProcessState(pid, ' '));
   EXPECT_TRUE(dir.Read("OUT.BAS") == data) << "the DATA lines differ";
   ExpectHandedBack(before, pane);
 }

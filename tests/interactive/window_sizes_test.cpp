@@ -113,17 +113,9 @@ bool WaitUntil(const std::function<bool()>& ready) {
   return true;
 }
 
-// Waits until the whole pane reads expected.
-bool WaitForWholePane(const TmuxSession& tmux, const ScreenLines& expected, ScreenLines& seen,
-                      std::chrono::seconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while ((seen = tmux.WholePane()) != expected) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+// Waits until the whole pane reads expected; seen is what it read last.
+bool WaitForWholePane(const TmuxSession& tmux, const ScreenLines& expected, ScreenLines& seen) {
+  return WaitUntil([&] { return (seen = tmux.WholePane()) == expected; });
 }
 
 // What the program wrote to the pane, as tmux passes it on.
@@ -434,10 +426,6 @@ INSTANTIATE_TEST_SUITE_P(Resized, WindowSizes,
                                       {{80, 60}, k80x50}}),
                          [](const auto& case_info) { return TestName(case_info.param.name); });
 
-bool WaitForState(int pid, char state) {
-  return WaitUntil([&] { return ProcessState(pid) == state; });
-}
-
 // Drawn anew after `fg`: the rows from the last banner on are exactly these,
 // and right above the banner stands what the shell wrote meanwhile (no blank
 // row between, and none of the run's lines).
@@ -493,7 +481,7 @@ TEST_P(WindowSizesWhileStopped, TheBlockStartsRightBelowTheShell) {
   ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".COM file:prog"); }));
 
   kill(pid, SIGTSTP);
-  ASSERT_TRUE(WaitForState(pid, 'T'));
+  ASSERT_TRUE(WaitForProcessState(pid, 'T'));
   ScreenLines stopped_at;
   ASSERT_TRUE(WaitUntil([&] {
     stopped_at = tmux.WholePane();
@@ -523,7 +511,7 @@ TEST_P(WindowSizesWhileStopped, TheBlockStartsRightBelowTheShell) {
   ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".BAS file[PROG.BAS]:"); }))
       << Show(tmux.Screen());
   tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(WaitForState(pid, ' '));
+  EXPECT_TRUE(WaitForProcessState(pid, ' '));
   const ScreenLines finished = FinishedRows(Moment::kFirstPrompt);
   EXPECT_TRUE(WaitUntil([&] {
     pane = tmux.WholePane();

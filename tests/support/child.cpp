@@ -114,6 +114,17 @@ char ProcessState(pid_t pid) {
   return end == std::string::npos || end + 2 >= text.size() ? ' ' : text[end + 2];
 }
 
+bool WaitForProcessState(pid_t pid, char state, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (ProcessState(pid) != state) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 pid_t WaitForPidFile(const TempDir& directory, const std::string& name,
                      std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -37,6 +37,9 @@ int WaitForChild(pid_t child);
 // The state letter of a process from /proc ('R' running, 'S' asleep in a
 // call, 'T' stopped, 'Z' ended but not waited for), or ' ' once it is gone.
 char ProcessState(pid_t pid);
+// Polls ProcessState until it is state; false when it was not within timeout.
+bool WaitForProcessState(pid_t pid, char state,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Waits for a file in directory that a program wrote its pid into (as
 // `echo $$ > name` does) and returns that pid; 0 when the file still holds
