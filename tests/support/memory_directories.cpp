@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "directories/component_lookup.h"
 #include "text/dos_text.h"
 
 namespace zembrax::testing {
@@ -13,21 +14,15 @@ MemoryDirectories::MemoryDirectories(std::string working_directory)
 }
 
 void MemoryDirectories::AddFile(const std::string& host_path, std::uint8_t attribute) {
-  const std::string path = Absolute(host_path);
-  AddFolders(path);
-  nodes_[path] = attribute;
+  Add(host_path, attribute);
 }
 
 void MemoryDirectories::AddDirectory(const std::string& host_path) {
-  const std::string path = Absolute(host_path);
-  AddFolders(path);
-  nodes_[path] = kDirectoryAttribute;
+  Add(host_path, kDirectoryAttribute);
 }
 
 void MemoryDirectories::AddDanglingLink(const std::string& host_path) {
-  const std::string path = Absolute(host_path);
-  AddFolders(path);
-  nodes_[path] = std::nullopt;
+  Add(host_path, std::nullopt);
 }
 
 std::optional<std::vector<HostEntry>> MemoryDirectories::List(const std::string& host_directory) {
@@ -53,11 +48,17 @@ std::optional<std::uint8_t> MemoryDirectories::AttributeOf(const std::string& ho
   return node == nodes_.end() ? std::nullopt : node->second;
 }
 
+void MemoryDirectories::Add(const std::string& host_path, std::optional<std::uint8_t> attribute) {
+  const std::string path = Absolute(host_path);
+  AddFolders(path);
+  nodes_[path] = attribute;
+}
+
 std::string MemoryDirectories::Absolute(const std::string& host_path) const {
   if (host_path.starts_with('/') || !working_directory_) {
     return host_path;
   }
-  return (*working_directory_ == "/" ? "" : *working_directory_) + "/" + host_path;
+  return HostPathIn(*working_directory_, host_path);
 }
 
 void MemoryDirectories::AddFolders(const std::string& host_path) {

@@ -37,6 +37,8 @@ class MemoryDirectories : public HostDirectories {
   std::string Spelling(const std::string& name) override { return name; }
 
  private:
+  // Puts host_path in the tree with its attribute (none: a dangling link).
+  void Add(const std::string& host_path, std::optional<std::uint8_t> attribute);
   std::string Absolute(const std::string& host_path) const;
   void AddFolders(const std::string& host_path);
 
