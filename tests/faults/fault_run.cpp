@@ -1,9 +1,12 @@
 #include "faults/fault_run.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace zembrax::faults {
 
@@ -44,6 +47,13 @@ std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& progr
     return std::nullopt;
   }
   return static_cast<std::size_t>(status.st_size);
+}
+
+void AppendUnlocked(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
 }
 
 std::string Converting(const std::string& output_name) {

@@ -28,6 +28,10 @@ class ZembraxInBackground : public testing::BackgroundProgram {
 std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& program,
                                          const std::string& path, std::size_t size);
 
+// Appends bytes to the file at path as another program would, without the
+// run's lock.
+void AppendUnlocked(const std::string& path, const std::string& bytes);
+
 // Banner and progress lines of a run that got past the output pre-check.
 std::string Converting(const std::string& output_name);
 

@@ -92,14 +92,8 @@ TEST(Interrupted, IgnoredSignalLeavesTheConversionGoingOn) {
   }
 }
 
-// What another program does to the output while the run is stopped.
-void Append(const std::string& path, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-}
-
+// What another program does to the output while the run is stopped, besides
+// appending.
 void Replace(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -127,10 +121,10 @@ TEST(Interrupted, WhatAnotherProgramWroteMeanwhileStays) {
     std::string expected;
   };
   const Row rows[] = {
-      {"another program appends", old, [&](const std::string& p) { Append(p, other); }, false,
-       old + other},
+      {"another program appends", old, [&](const std::string& p) { AppendUnlocked(p, other); },
+       false, old + other},
       {"another program appends between the run's pieces", old,
-       [&](const std::string& p) { Append(p, other); }, true, old + other},
+       [&](const std::string& p) { AppendUnlocked(p, other); }, true, old + other},
       // The undo must not grow the emptied file back with zeros.
       {"another program empties the file", old, [&](const std::string& p) { Replace(p, ""); },
        false, ""},
@@ -145,7 +139,7 @@ TEST(Interrupted, WhatAnotherProgramWroteMeanwhileStays) {
        [&](const std::string& p) { Replace(p, std::string(data.size() + 100, 'N')); }, false,
        std::string(data.size() + 100, 'N')},
       {"after a Ctrl-Z, another program appends", marked,
-       [&](const std::string& p) { Append(p, other); }, false, marked + other},
+       [&](const std::string& p) { AppendUnlocked(p, other); }, false, marked + other},
       // Where the old tail went back, the other program's line stands.
       {"after a Ctrl-Z, another program rewrites the file", marked,
        [&](const std::string& p) { Replace(p, rewritten); }, false, rewritten},

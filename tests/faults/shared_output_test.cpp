@@ -259,12 +259,7 @@ TEST(SharedOutput, WhatAnotherWriterDoesMeanwhileIsKept) {
   };
   const Case cases[] = {
       {"a line appended",
-       [](const std::string& path, const std::string& line) {
-         const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-         ASSERT_GE(fd, 0);
-         ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-         close(fd);
-       },
+       [](const std::string& path, const std::string& line) { AppendUnlocked(path, line); },
        [](const std::string& before, const std::string& lines, const std::string& line,
           std::size_t written) {
          return before + lines.substr(0, written) + line + lines.substr(written);
