@@ -86,12 +86,6 @@ bool IsPipeOrSocket(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 // position would write over.
 bool IsNotAFile(mode_t mode) { return S_ISDIR(mode) || S_ISBLK(mode) || IsPipeOrSocket(mode); }
 
-// The owner's write bit clear is DOS's read-only attribute, as file servers
-// map it: it binds every user, root too.
-bool IsMarkedReadOnly(const struct stat& status) {
-  return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
-}
-
 // Whether another descriptor of this process, one it inherited, holds the
 // exclusive flock of the file that handle is open on: the caller took the
 // lock for the run (flock FILE zembrax ..., 9>>FILE), so it is the run's own.
@@ -177,8 +171,9 @@ HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) 
     close(handle);
     return failed;
   }
+  const bool read_only_file = S_ISREG(status.st_mode) && IsMarkedReadOnly(status.st_mode);
   // None of these is a file to read or append to, whatever its permissions.
-  if (IsNotAFile(status.st_mode) || (access != HostAccess::kReadOnly && IsMarkedReadOnly(status))) {
+  if (IsNotAFile(status.st_mode) || (access != HostAccess::kReadOnly && read_only_file)) {
     close(handle);
     return Failed(HostCondition::kAccessRefused);
   }

@@ -16,6 +16,8 @@ namespace zembrax {
 
 namespace fs = std::filesystem;
 
+bool IsMarkedReadOnly(mode_t mode) { return (mode & S_IWUSR) == 0; }
+
 std::optional<std::string> PosixHostDirectories::WorkingDirectory() {
   std::error_code error;
   const fs::path cwd = fs::current_path(error);
@@ -54,9 +56,7 @@ std::optional<std::uint8_t> PosixHostDirectories::AttributeOf(const std::string&
     return std::nullopt;
   }
   std::uint8_t attribute = S_ISDIR(status.st_mode) ? kDirectoryAttribute : kArchiveAttribute;
-  // A clear owner's write bit is how file servers keep DOS's read-only
-  // attribute, which bound every user: root too.
-  if ((status.st_mode & S_IWUSR) == 0 ||
+  if (IsMarkedReadOnly(status.st_mode) ||
       faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) != 0) {
     attribute |= kReadOnlyAttribute;
   }

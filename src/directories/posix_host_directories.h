@@ -2,10 +2,17 @@
 // locale's encoding says.
 #pragma once
 
+#include <sys/types.h>
+
 #include "directories/host_directories.h"
 #include "text/host_encoding.h"
 
 namespace zembrax {
+
+// Whether a host entry's mode marks it read-only for every user, root too:
+// a clear owner's write bit is how file servers keep DOS's read-only
+// attribute, which bound every program.
+bool IsMarkedReadOnly(mode_t mode);
 
 class PosixHostDirectories : public HostDirectories {
  public:
