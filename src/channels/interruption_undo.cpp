@@ -74,7 +74,6 @@ struct UndoRecord {
   int fd = -1;
   bool regular = false;
   UndoLedger ledger;
-  sigset_t ending{};
   SignalHandlers handlers;
   // While a write and its note are under way, an ending signal only leaves
   // its number here; the write raises it again once the note is whole.
@@ -118,12 +117,11 @@ void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uin
   record.fd = fd;
   record.regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   record.ledger.Start(position, overwritten);
-  record.ending = EndingSignalSet();
   record.writing = 0;
   record.waiting_signal = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.armed = 1;
-  record.handlers.Install(EndingSignals(), OnEndingSignal, 0, record.ending,
+  record.handlers.Install(EndingSignals(), OnEndingSignal, 0, EndingSignalSet(),
                           SignalHandlers::Ignored::kStay);
 }
 
