@@ -15,14 +15,13 @@ namespace zembrax {
 namespace {
 
 // A "terminal" made of two pipes: the answer is in the input beforehand.
-TerminalFacts ProbeWithAnswer(const std::string& answer, bool ask_cursor_style,
-                              std::string& query) {
+TerminalFacts ProbeWithAnswer(const std::string& answer, bool ask_settings, std::string& query) {
   int input[2];
   int output[2];
   EXPECT_EQ(0, pipe(input));
   EXPECT_EQ(0, pipe(output));
   EXPECT_EQ(static_cast<ssize_t>(answer.size()), write(input[1], answer.data(), answer.size()));
-  TerminalFacts facts = ProbeTerminal(input[0], output[1], ask_cursor_style);
+  TerminalFacts facts = ProbeTerminal(input[0], output[1], ask_settings);
   close(output[1]);
   char bytes[64];
   const ssize_t count = read(output[0], bytes, sizeof bytes);
