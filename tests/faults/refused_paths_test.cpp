@@ -1,6 +1,6 @@
 // Names the host refuses: an output that is a directory, a path through a
-// file, an output marked read-only, an input the user may not read. Each ends in its step's
-// message, and the input is never changed.
+// file, an output marked read-only, an input the user may not read. Each
+// ends in its step's message, and the input is never changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
