@@ -98,7 +98,10 @@ TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings) {
   }
   // Asked last: its answer comes after the others, so one wait serves all.
   query += vt::kCursorPositionQuery;
-  WriteAll(output_fd, query.data(), query.size());
+  // A terminal that took no question sends no answer worth waiting for.
+  if (!WriteAll(output_fd, query.data(), query.size())) {
+    return facts;
+  }
   std::string answer = ReadAnswers(answer_fd);
   if (const auto report = FindCursorReport(answer)) {
     facts.cursor_row = std::clamp(report->row, 1, facts.rows);

@@ -132,6 +132,29 @@ TEST(ProbeTerminal, AsksNothingWithoutADescriptorForTheAnswers) {
   close(output[1]);
 }
 
+// A question the terminal did not take has no answer to wait for: the keys
+// typed meanwhile stay where the key reader finds them.
+TEST(ProbeTerminal, AQuestionNotWrittenWaitsForNoAnswer) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) {
+    GTEST_SKIP() << "this machine has no /dev/full to refuse the question";
+  }
+  int input[2];
+  ASSERT_EQ(0, pipe(input));
+  ASSERT_EQ(1, write(input[1], "x", 1));
+  const TerminalFacts facts = ProbeTerminal(input[0], full, true);
+  EXPECT_EQ(facts.rows, facts.cursor_row);
+  EXPECT_EQ(1, facts.cursor_column);
+  EXPECT_EQ("", facts.typed_ahead);
+  ASSERT_EQ(0, fcntl(input[0], F_SETFL, O_NONBLOCK));
+  char byte = 0;
+  EXPECT_EQ(1, read(input[0], &byte, 1)) << "the typed key was taken as part of an answer";
+  EXPECT_EQ('x', byte);
+  for (const int fd : {input[0], input[1], full}) {
+    close(fd);
+  }
+}
+
 struct Pty {
   Pty() { EXPECT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr)); }
   ~Pty() {
