@@ -9,7 +9,6 @@ namespace zembrax {
 enum ScanCode : int {
   kCtrlAt = 3,  // Ctrl with @ (or 2): the character 0
   kShiftTab = 15,
-  kAltX = 45,
   kF1 = 59,
   kF2 = 60,
   kF3 = 61,

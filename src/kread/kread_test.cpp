@@ -33,7 +33,7 @@ const std::string kPageDownKey = ScanKey(kPageDown);
 const std::string kInsertKey = ScanKey(kInsert);
 const std::string kF1Key = ScanKey(kF1);
 const std::string kF10Key = ScanKey(kF10);
-const std::string kAltXKey = ScanKey(kAltX);
+const std::string kAltXKey = ScanKey(45);  // Alt+X: a scan code no key of the editor has
 
 // Counts finished console operations, so a test can tell which keys redrew.
 class CountingMirror : public ScreenMirror {
