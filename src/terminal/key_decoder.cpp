@@ -6,6 +6,7 @@
 
 #include "console/control_keys.h"
 #include "console/scan_codes.h"
+#include "terminal/vt_sequences.h"
 #include "text/cp437.h"
 #include "text/utf8_decoder.h"
 
@@ -109,10 +110,23 @@ std::optional<int> LetterKey(std::uint8_t letter) {
 // modifiers (Ctrl, Alt) make combinations the system ignores.
 bool PlainOrShift(int modifier) { return modifier <= 2; }
 
-// The key of a CSI sequence with its parameter and intermediate bytes.
+// rxvt ends Shift with a key of the "CSI n ~" family by '$', which ECMA-48
+// counts as an intermediate byte: only after one number, so that a report's
+// '$' (DECRPM's "CSI ? mode ; state $ y") stays one.
+bool EndsRxvtShiftKey(std::string_view parameters, std::uint8_t byte) {
+  return byte == '$' && !parameters.empty() &&
+         parameters.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The key of a CSI sequence with its parameter bytes.
 std::optional<int> ControlKey(std::string_view text, std::uint8_t final_byte) {
   if (!text.empty() && (text[0] < '0' || text[0] > ';')) {
-    return std::nullopt;  // private or intermediate bytes: no key of ours
+    return std::nullopt;  // private parameters: a report, no key of ours
+  }
+  // A cursor position report, also the one for row 1 that reads as
+  // xterm's Shift+F3.
+  if (final_byte == vt::kCursorPositionFinal) {
+    return std::nullopt;
   }
   const std::vector<int> numbers = Parameters(text);
   const int modifier = numbers.size() > 1 ? numbers[1] : 1;
@@ -183,6 +197,7 @@ std::optional<std::string> KeyDecoder::NextKey() {
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_.clear();
+  has_intermediate_ = false;
   alt_ = false;
   string_length_ = 0;
   utf8_decoder_.End();  // an unfinished character is dropped
@@ -283,14 +298,25 @@ void KeyDecoder::TakeSequence(std::uint8_t byte) {
     state_ = State::kConsoleFunction;
     return;
   }
-  // rxvt ends Shift+key with '$', which the standard counts as an intermediate.
-  const bool rxvt_shift = state_ == State::kControl && byte == '$';
+  const bool rxvt_shift =
+      state_ == State::kControl && !has_intermediate_ && EndsRxvtShiftKey(sequence_, byte);
   if ((byte >= 0x40 && byte <= 0x7E) || rxvt_shift) {
-    EndSequence(state_ == State::kControl ? ControlKey(sequence_, byte)
-                                          : Shift3Key(sequence_, byte));
+    if (has_intermediate_) {
+      EndSequence(std::nullopt);
+    } else {
+      EndSequence(state_ == State::kControl ? ControlKey(sequence_, byte)
+                                            : Shift3Key(sequence_, byte));
+    }
     return;
   }
-  if (byte >= 0x20 && byte <= 0x3F) {
+  // ECMA-48: parameter bytes, then intermediate bytes, then the final byte.
+  // Intermediates make no key of ours, nor does a parameter byte after one;
+  // either way the sequence goes on to its final byte.
+  if (byte >= 0x20 && byte <= 0x2F) {
+    has_intermediate_ = true;
+    return;
+  }
+  if (byte >= 0x30 && byte <= 0x3F) {
     if (sequence_.size() < kLongestSequence) {
       sequence_ += static_cast<char>(byte);
     }

@@ -64,7 +64,8 @@ class KeyDecoder {
   std::uint8_t erase_;
   bool utf8_;
   State state_ = State::kGround;
-  std::string sequence_;  // parameter and intermediate bytes of the sequence
+  std::string sequence_;           // parameter bytes of the sequence
+  bool has_intermediate_ = false;  // no key of ours has one
   bool alt_ = false;
   bool escape_read_before_ = false;  // the pending ESC came in an earlier read
   std::size_t string_length_ = 0;

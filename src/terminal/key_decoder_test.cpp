@@ -293,6 +293,49 @@ TEST(KeyDecoder, UnknownAndModifiedSequencesAreSwallowedWhole) {
   }
 }
 
+// Answers to the questions asked of the terminal that come after the wait
+// for them (a slow link) reach the decoder among the keys: each is swallowed
+// whole, however it is split.
+TEST(KeyDecoder, LateAnswersAreSwallowedWhole) {
+  const std::vector<BytesCase> cases = {
+      {"autowrap mode report (DECRPM)", "\x1b[?7;2$y", {}},
+      {"cursor visibility mode report", "\x1b[?25;1$y", {}},
+      {"mode not recognised", "\x1b[?25;0$y", {}},
+      {"cursor style setting (DECRQSS)", "\x1bP1$r2 q\x1b\\", {}},
+      {"scroll region setting", "\x1bP1$r3;20r\x1b\\", {}},
+      {"setting refused", "\x1bP0$r\x1b\\", {}},
+      {"cursor position report", "\x1b[24;80R", {}},
+      {"cursor position report at row 1, which xterm's Shift+F3 resembles", "\x1b[1;2R", {}},
+      {"cursor position report at the home position", "\x1b[1;1R", {}},
+      {"primary device attributes of a VT420", "\x1b[?64;1;2;6;9;15;18;21;22c", {}},
+      {"primary device attributes of a VT100", "\x1b[?1;2c", {}},
+      {"primary device attributes of the Linux console", "\x1b[?6c", {}},
+      {"secondary device attributes", "\x1b[>41;354;0c", {}},
+  };
+  for (const auto& c : cases) {
+    ExpectKeysHowEverSplit("a" + c.bytes + "b", {"a", "b"}, c.name);
+  }
+}
+
+// CSI as ECMA-48 has it: parameter bytes 30h-3Fh, intermediate bytes
+// 20h-2Fh, one final byte 40h-7Eh; rxvt's Shift keys end at '$'.
+TEST(KeyDecoder, ControlSequencesEndAtTheirFinalByte) {
+  const std::vector<BytesCase> cases = {
+      {"every intermediate byte", "\x1b[1 !\"#$%&'()*+,-./y", {}},
+      {"a parameter byte after an intermediate", "\x1b[?1$2y", {}},
+      {"intermediates with no parameters", "\x1b[$y", {}},
+      {"every final byte ends a sequence", "\x1b[1;2@\x1b[~\x1b[1`", {}},
+      {"rxvt Shift+Delete, then a letter", "\x1b[3$y", {ScanKey(kDelete), "y"}},
+      {"rxvt Shift+Insert, then a digit", "\x1b[2$7", {ScanKey(kInsert), "7"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> keys = {"a"};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    keys.emplace_back("b");
+    ExpectKeysHowEverSplit("a" + c.bytes + "b", keys, c.name);
+  }
+}
+
 TEST(KeyDecoder, LoneEscBecomesEscOnlyAfterTheDelay) {
   KeyDecoder decoder(127, true);
   decoder.Feed("\x1b");
