@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +16,9 @@
 #include "channels/posix_file_host.h"
 #include "errors/failure.h"
 #include "support/child.h"
+#include "support/failure_number.h"
 #include "support/host_in_dir.h"
+#include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -25,95 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The error number work fails with, or 0 when it does not fail.
-int FailureNumber(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
-
+using testing::FailureNumber;
 using testing::HostInDir;
-
-// The real host with answers forced where a test needs a failure that real
-// files cannot give on demand.
-class ScriptedHost : public HostInDir {
- public:
-  using HostInDir::HostInDir;
-
-  std::map<HostAccess, HostCondition> open_answers;
-  std::optional<HostCondition> create_answer;
-  std::optional<HostCondition> lock_answer;
-  std::map<std::string, HostCondition> write_faults;  // by file name, once
-  std::map<std::string, HostCondition> close_faults;  // by file name
-  std::optional<HostCondition> sync_answer;
-  std::vector<std::string> endings;  // "sync" and "close", in the order asked
-  bool cwd_gone = false;
-  int open_handles = 0;
-  std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
-
-  HostAnswer Open(const std::string& host_path, HostAccess access) override {
-    if (auto forced = open_answers.find(access); forced != open_answers.end()) {
-      if (forced->second != HostCondition::kNone) {
-        return {0, forced->second};
-      }
-    }
-    HostAnswer answer = PosixFileHost::Open(host_path, access);
-    if (answer.ok()) {
-      ++open_handles;
-      names_[static_cast<int>(answer.value)] = fs::path(host_path).filename().string();
-    }
-    return answer;
-  }
-  HostAnswer Lock(int handle) override {
-    if (lock_answer) {
-      return {0, *lock_answer};
-    }
-    return PosixFileHost::Lock(handle);
-  }
-  std::optional<std::string> CurrentDirectory() override {
-    if (cwd_gone) {
-      return std::nullopt;
-    }
-    return HostInDir::CurrentDirectory();
-  }
-  HostAnswer Create(const std::string& host_path) override {
-    if (create_answer) {
-      return {0, *create_answer};
-    }
-    return PosixFileHost::Create(host_path);
-  }
-  HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override {
-    write_sizes.push_back(bytes.size());
-    if (auto fault = write_faults.find(names_[handle]); fault != write_faults.end()) {
-      const HostCondition condition = fault->second;
-      write_faults.erase(fault);
-      return {0, condition};
-    }
-    return PosixFileHost::Write(handle, bytes);
-  }
-  HostAnswer Sync(int handle) override {
-    endings.emplace_back("sync");
-    if (sync_answer) {
-      return {0, *sync_answer};
-    }
-    return PosixFileHost::Sync(handle);
-  }
-  HostAnswer Close(int handle) override {
-    endings.emplace_back("close");
-    --open_handles;
-    const HostAnswer answer = PosixFileHost::Close(handle);
-    if (auto fault = close_faults.find(names_[handle]); fault != close_faults.end()) {
-      return {0, fault->second};
-    }
-    return answer;
-  }
-
- private:
-  std::map<int, std::string> names_;
-};
+using testing::ScriptedHost;
 
 class ChannelsTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "errors/failure.h"
+#include "support/failure_number.h"
 
 namespace zembrax {
 
@@ -18,12 +18,7 @@ namespace {
 constexpr const char* kCwd = "/home/ann";
 
 int FailureOf(const std::string& name, const std::string& cwd = kCwd) {
-  try {
-    ResolveName(name, cwd);
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
+  return testing::FailureNumber([&] { ResolveName(name, cwd); });
 }
 
 TEST(ResolveName, ResolvesValidNames) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "directories/posix_host_directories.h"
-#include "errors/failure.h"
+#include "support/failure_number.h"
 #include "support/memory_directories.h"
 #include "support/temp_dir.h"
 
@@ -19,11 +19,7 @@ constexpr const char* kCwd = "/work";
 
 // The host path of a name inside the working directory, or "error N".
 std::string Located(MemoryDirectories& directories, const std::string& name) {
-  try {
-    return HostPathOf(ResolveName(name, kCwd), directories);
-  } catch (const Failure& failure) {
-    return "error " + std::to_string(failure.number());
-  }
+  return testing::TextOrFailure([&] { return HostPathOf(ResolveName(name, kCwd), directories); });
 }
 
 TEST(HostPathOf, FindsComponentsWithoutRegardToCase) {

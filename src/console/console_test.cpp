@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "console/scan_codes.h"
-#include "errors/failure.h"
+#include "support/failure_number.h"
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 
 namespace zembrax {
 namespace {
 
-std::string Padded(const std::string& text) {
-  return text + std::string(kScreenColumns - text.size(), ' ');
-}
+using testing::FailureNumber;
+using testing::Padded;
 
 TEST(Console, NumbersPrintWithSignDigitsAndOneBlankThenALineEnd) {
   struct Case {
@@ -85,12 +85,7 @@ TEST(Console, RefusedWindowLeavesTheCursorWhereItWas) {
   ScriptedKeys keys{};
   Console console(keys, nullptr, {.row = 6, .column = 3, .last_row = 24});
   console.PrintText("ab");
-  try {
-    console.SetTextWindow(1, 25);
-    FAIL() << "accepted";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(5, failure.number());
-  }
+  EXPECT_EQ(5, FailureNumber([&] { console.SetTextWindow(1, 25); }));
   EXPECT_EQ(6, console.CursorRow());
   EXPECT_EQ(5, console.CursorColumn());
 }

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "console/screen_mirror.h"
-#include "errors/failure.h"
+#include "support/failure_number.h"
+#include "support/screen_text.h"
 
 namespace zembrax {
 namespace {
 
-std::string Padded(const std::string& text) {
-  return text + std::string(kScreenColumns - text.size(), ' ');
-}
+using testing::FailureNumber;
+using testing::Padded;
 
 struct PrintCase {
   const char* name;
@@ -299,12 +299,8 @@ TEST(ScreenModel, RefusedPlacementsFailWith5AndChangeNothing) {
     ScreenModel model;
     model.SetTextWindow(3, 20);
     model.PlaceCursor(10, 40, 0, 6, 7);
-    try {
-      model.PlaceCursor(c.row, c.column, c.visibility, c.start, c.stop);
-      ADD_FAILURE() << "accepted";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(5, failure.number());
-    }
+    EXPECT_EQ(5, FailureNumber(
+                     [&] { model.PlaceCursor(c.row, c.column, c.visibility, c.start, c.stop); }));
     EXPECT_EQ(10, model.CursorRow());
     EXPECT_EQ(40, model.CursorColumn());
     EXPECT_FALSE(model.cursor_visible());
@@ -339,12 +335,7 @@ TEST(ScreenModel, RefusedWindowsFailWith5AndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenModel model({.row = 7, .column = 9, .last_row = c.last_row});
-    try {
-      model.SetTextWindow(c.top, c.bottom);
-      ADD_FAILURE() << "accepted";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(5, failure.number());
-    }
+    EXPECT_EQ(5, FailureNumber([&] { model.SetTextWindow(c.top, c.bottom); }));
     EXPECT_EQ(7, model.CursorRow());
     EXPECT_EQ(9, model.CursorColumn());
     EXPECT_EQ(1, model.window_top());

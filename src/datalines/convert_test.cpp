@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "errors/failure.h"
 #include "support/child.h"
+#include "support/data_lines.h"
+#include "support/failure_number.h"
 #include "support/host_in_dir.h"
+#include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -86,68 +86,18 @@ TEST_F(ConvertTest, WritesDataLines) {
   }
 }
 
-// The bytes that the DATA lines name, checking the line format on the way.
-std::string ParseLines(const std::string& output) {
-  std::string bytes;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    const std::size_t end = output.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "line without CR LF at " << start;
-      break;
-    }
-    const std::string line = output.substr(start, end - start);
-    const std::size_t items = (line.size() + 1) / 5 - 1;
-    const bool last_line = end + 2 == output.size();
-    EXPECT_EQ(line.size(), 5 * items + 4) << "line at " << start;
-    EXPECT_EQ("DATA ", line.substr(0, 5)) << "line at " << start;
-    EXPECT_TRUE(last_line ? items >= 1 && items <= 20 : items == 20) << "line at " << start;
-    for (std::size_t i = 0; i < items; ++i) {
-      const std::string item = line.substr(5 + 5 * i, 4);
-      EXPECT_EQ("&H", item.substr(0, 2));
-      EXPECT_EQ(std::string::npos, item.find_first_not_of("&H0123456789ABCDEF")) << item;
-      if (i + 1 < items) {
-        EXPECT_EQ(',', line[5 + 5 * i + 4]);
-      }
-      bytes += static_cast<char>(std::stoi(item.substr(2), nullptr, 16));
-    }
-    start = end + 2;
-  }
-  return bytes;
-}
-
 TEST_F(ConvertTest, ConvertsEveryByteOfLongInputsInOrder) {
   for (const std::size_t size : {19U, 41U, 32767U, 32768U, 65535U, 65536U, 70001U}) {
     const std::string input = Scrambled(size);
     const std::string output = Convert(input, "");
     const std::size_t lines = (size + 19) / 20;
     EXPECT_EQ(5 * size + 6 * lines, output.size()) << size;
-    EXPECT_EQ(input, ParseLines(output)) << size;
+    EXPECT_EQ(input, testing::BytesOfDataLines(output)) << size;
   }
 }
 
-// The real host, with the input cut to cut_to bytes when the read at offset
-// cut_at starts. Each position reads four bytes, so the first position to
-// fail is the first whose four bytes are not all there.
-class CuttingHost : public testing::HostInDir {
- public:
-  CuttingHost(const std::string& dir, std::string input_path, std::int64_t cut_at,
-              std::uintmax_t cut_to)
-      : HostInDir(dir), input_path_(std::move(input_path)), cut_at_(cut_at), cut_to_(cut_to) {}
-
-  HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override {
-    if (offset == cut_at_) {
-      std::filesystem::resize_file(input_path_, cut_to_);
-    }
-    return HostInDir::ReadAt(handle, offset, bytes);
-  }
-
- private:
-  std::string input_path_;
-  std::int64_t cut_at_;
-  std::uintmax_t cut_to_;
-};
-
+// Each position reads four bytes, so the first position to fail is the
+// first whose four bytes are not all there.
 TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
   const std::string input = Scrambled(300);
   struct Case {
@@ -167,21 +117,16 @@ TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
     SCOPED_TRACE(c.what);
     dir_.Write("prog.com", input);
     dir_.Write("prog.bas", "10 REM\r\n");
-    CuttingHost host(dir_.path(), dir_ / "prog.com", c.cut_at, c.cut_to);
+    testing::ScriptedHost host(dir_.path());
+    host.cuts["prog.com"] = {.at = c.cut_at, .cut_to = c.cut_to};
     std::int16_t item_counter = 0;
-    int number = 0;
     {
       Channels channels(host);
       channels.OpenBinary("PROG.COM", 1);
       channels.OpenAppend("PROG.BAS", 2);
-      try {
-        CONVERT(channels, {1, 2}, item_counter);
-      } catch (const Failure& failure) {
-        number = failure.number();
-      }
+      EXPECT_EQ(62, testing::FailureNumber([&] { CONVERT(channels, {1, 2}, item_counter); }));
       channels.CloseAll();
     }
-    EXPECT_EQ(62, number);
     const std::string output = dir_.Read("prog.bas");
     ASSERT_EQ("10 REM\r\n", output.substr(0, 8));
     // The items so far; a line left open ends in the comma after its last item.
@@ -191,7 +136,7 @@ TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
       lines.back() = '\r';
       lines += '\n';
     }
-    EXPECT_EQ(input.substr(0, c.converted), ParseLines(lines));
+    EXPECT_EQ(input.substr(0, c.converted), testing::BytesOfDataLines(lines));
   }
 }
 
@@ -207,14 +152,10 @@ TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
         Channels channels(host_);
         channels.OpenBinary("PROG.COM", 1);
         channels.OpenAppend("PROG.BAS", 2);
-        try {
-          CONVERT(channels, {1, 2}, item_counter);
-        } catch (const Failure& failure) {
-          // Nothing more may reach the file at the end of the run.
-          channels.CloseAll();
-          return failure.number();
-        }
-        return 0;
+        const int number = testing::FailureNumber([&] { CONVERT(channels, {1, 2}, item_counter); });
+        // Nothing more may reach the file at the end of the run.
+        channels.CloseAll();
+        return number;
       },
       limits);
   EXPECT_EQ(61, code);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/failure.h"
+#include "support/failure_number.h"
 #include "support/memory_directories.h"
 
 namespace zembrax {
@@ -25,11 +25,8 @@ std::string Spellings(const std::vector<HostEntry>& entries) {
 // The entry component means, "none", or "error N".
 std::string Meant(MemoryDirectories& directories, const std::string& directory,
                   const std::string& component) {
-  try {
-    return EntryMeant(directories, directory, component).value_or("none");
-  } catch (const Failure& failure) {
-    return "error " + std::to_string(failure.number());
-  }
+  return testing::TextOrFailure(
+      [&] { return EntryMeant(directories, directory, component).value_or("none"); });
 }
 
 // A folder with twins of PROG.COM (a directory among them), a lone twin of

@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "errors/failure.h"
+#include "support/failure_number.h"
 
 namespace zembrax {
 namespace {
 
 int FailureOf(void (*operation)(DataSegment&)) {
   DataSegment segment(0x1000);
-  try {
-    operation(segment);
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
+  return testing::FailureNumber([&] { operation(segment); });
 }
 
 TEST(DataSegment, PlacedBytesStayApartAboveThePrefix) {

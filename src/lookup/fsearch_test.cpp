@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "directories/posix_host_directories.h"
-#include "errors/failure.h"
 #include "lookup/host_dos_services.h"
 #include "support/child.h"
 #include "support/directories_in_dir.h"
+#include "support/failure_number.h"
 #include "support/memory_directories.h"
 #include "support/scripted_dos.h"
 #include "support/temp_dir.h"
@@ -118,12 +118,8 @@ TEST(DirectorySearch, ANameTooLongForTheDataSegmentIsOutOfStringSpace) {
   DirectorySearch search(dos);
   std::string name(DataSegment::kSize, 'A');
   std::int16_t count = 0;
-  try {
-    search.FSEARCH(name, count);
-    ADD_FAILURE() << "a name longer than the segment was searched";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(14, failure.number());
-  }
+  EXPECT_EQ(14, testing::FailureNumber([&] { search.FSEARCH(name, count); }))
+      << "a name longer than the segment was searched";
   // The transfer area made before the name was given back.
   EXPECT_NO_THROW(
       dos.data_segment().Place(std::string(DataSegment::kSize - DataSegment::kPrefixSize, 'x')));

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "support/host_in_dir.h"
 #include "support/run_screens.h"
 #include "support/screen_text.h"
+#include "support/scripted_host.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
@@ -171,32 +170,6 @@ TEST(RunAtPrompts, ConvertsWhatTheFirstAnswerNames) {
   EXPECT_EQ("DATA &HB4,&H09,&HCD,&H21,&HC3\r\n", dir.Read("PROG.BAS"));
 }
 
-// The test directory's files, except that the conversion's read of one byte
-// meets a hardware error and, when asked, every write finds the disk full.
-class FailingHost : public HostInDir {
- public:
-  FailingHost(const std::string& cwd, std::int64_t failing_offset, bool writes_fail)
-      : HostInDir(cwd), failing_offset_(failing_offset), writes_fail_(writes_fail) {}
-
-  HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override {
-    // Only the conversion reads four bytes at a time.
-    if (bytes.size() == 4 && offset == failing_offset_) {
-      return {.condition = HostCondition::kIoError};
-    }
-    return HostInDir::ReadAt(handle, offset, bytes);
-  }
-  HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override {
-    if (writes_fail_) {
-      return {.condition = HostCondition::kNoRoom};
-    }
-    return HostInDir::Write(handle, bytes);
-  }
-
- private:
-  std::int64_t failing_offset_;
-  bool writes_fail_;
-};
-
 TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
   std::string input;
   for (int value = 0; value < 40; ++value) {
@@ -227,7 +200,13 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     dir.Write("PROG.COM", input);
     ScriptedKeys keys{};
     Console console(keys);
-    FailingHost files(dir.path(), 29, c.writes_fail);
+    // The conversion's read of byte 30 meets a hardware error and, when
+    // asked, every write finds the disk full.
+    testing::ScriptedHost files(dir.path());
+    files.read_faults["PROG.COM"] = 29;
+    if (c.writes_fail) {
+      files.write_answer = HostCondition::kNoRoom;
+    }
     Channels channels(files);
     testing::DirectoriesInDir directories(dir.path());
     HostDosServices dos(directories);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "errors/failure.h"
+#include "support/failure_number.h"
 #include "support/scripted_keys.h"
 
 namespace zembrax {
@@ -33,12 +33,8 @@ TEST(Scrinit, OutputStartsOnTheShellsRowWithTheWholeScreenScrolling) {
 TEST(Scrinit, AScreenOfTwentyFourRowsIsRefused) {
   ScriptedKeys keys{};
   Console console(keys, nullptr, {.row = 3, .column = 1, .last_row = 24});
-  try {
-    SCRINIT(console);
-    FAIL() << "setting rows 1 to 25 must fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(5, failure.number());
-  }
+  EXPECT_EQ(5, testing::FailureNumber([&] { SCRINIT(console); }))
+      << "setting rows 1 to 25 must fail";
 }
 
 }  // namespace

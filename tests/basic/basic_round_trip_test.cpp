@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child.h"
+#include "support/example_program.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
 
@@ -63,14 +63,6 @@ std::vector<int> ValuesOf(const std::string& bytes) {
   return values;
 }
 
-std::string ReadExample(const std::string& name) {
-  std::ifstream in(std::string(ZEMBRAX_EXAMPLES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read examples/" << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::size_t DataLinesLength(std::size_t items) { return 5 * items + 6 * ((items + 19) / 20); }
 
 class BasicRoundTrip : public ::testing::Test {
@@ -122,7 +114,7 @@ TEST_F(BasicRoundTrip, ValuesReadBackEqualTheInputBytes) {
 // The example program converts to the DATA lines given beside it, and a
 // BASIC program reads its bytes back from them.
 TEST_F(BasicRoundTrip, ExampleProgram) {
-  const std::string hello = ReadExample("HELLO.COM");
+  const std::string hello = testing::ExampleProgram();
   ASSERT_EQ(hello.size(), 32U);
   TempDir dir;
   dir.Write("HELLO.COM", hello);
@@ -130,7 +122,7 @@ TEST_F(BasicRoundTrip, ExampleProgram) {
   const auto run = RunProgram(ZEMBRAX_BINARY, {"hello"}, dir.path());
   EXPECT_EQ(run.output, ReportOf("HELLO.BAS", hello.size()));
   const std::string data_lines = dir.Read("HELLO.BAS");
-  ASSERT_EQ(data_lines, ReadExample("HELLO.BAS.expected"));
+  ASSERT_EQ(data_lines, testing::ExampleDataLines());
 
   dir.Write("HELLO.BAS", data_lines + ReaderProgram(hello.size()));
   EXPECT_EQ(ValuesReadBack(dir, "HELLO.BAS"), ValuesOf(hello));

@@ -39,8 +39,8 @@ const std::string kHelp =
     "        a new file.\n"
     "        For more help look command CALL ABSOLUTE in the QBasic Help.\n";
 
-// Bytes 0, 1, 2, ... cut to 8 bits: every value is visible in the output.
-std::string Counting(std::size_t length) {
+// Bytes 0, 7, 14, ... modulo 256: any 256 in a row take every value once.
+std::string StepsOfSeven(std::size_t length) {
   std::string bytes(length, '\0');
   for (std::size_t i = 0; i < length; ++i) {
     bytes[i] = static_cast<char>(i * 7 % 256);
@@ -331,18 +331,18 @@ const RunCase kRunCases[] = {
      [](auto&) { return ProgressLines("OUT.BAS") + "error in .COM file !\necode: 64 \n"; },
      [](const TempDir& dir) { EXPECT_EQ("OUT.BAS PDIR.COM PROG.COM", dir.Listing()); }},
     {"the disk fills up during the transfer",
-     [](auto& dir) { dir.Write("BIG.COM", Counting(2000)); },
+     [](auto& dir) { dir.Write("BIG.COM", StepsOfSeven(2000)); },
      {"big"},
      1,
      [](auto&) { return ProgressLines("BIG.BAS") + "error by data transfer !\necode: 61 \n"; },
      [](const TempDir& dir) {
        // Two whole buffers went out; the third did not fit and is lost.
-       EXPECT_EQ(DataLinesOf(Counting(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
-       EXPECT_EQ(Counting(2000), dir.Read("BIG.COM"));
+       EXPECT_EQ(DataLinesOf(StepsOfSeven(2000)).substr(0, 1024), dir.Read("BIG.BAS"));
+       EXPECT_EQ(StepsOfSeven(2000), dir.Read("BIG.COM"));
      },
      {.file_size_limit = 1024}},
     {"the disk fills up when the output is closed",
-     [](auto& dir) { dir.Write("SMALL.COM", Counting(100)); },
+     [](auto& dir) { dir.Write("SMALL.COM", StepsOfSeven(100)); },
      {"small"},
      1,
      [](auto&) {
@@ -350,7 +350,7 @@ const RunCase kRunCases[] = {
      },
      [](const TempDir& dir) {
        // 530 bytes of DATA lines: the full buffer fits, the last 18 bytes do not.
-       EXPECT_EQ(DataLinesOf(Counting(100)).substr(0, 512), dir.Read("SMALL.BAS"));
+       EXPECT_EQ(DataLinesOf(StepsOfSeven(100)).substr(0, 512), dir.Read("SMALL.BAS"));
      },
      {.file_size_limit = 512}},
     {"names given at the prompts",

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "example_program.h"
 #include "support/child.h"
+#include "support/example_program.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::testing {

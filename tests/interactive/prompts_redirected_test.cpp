@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "example_program.h"
 #include "support/child.h"
+#include "support/example_program.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::testing {

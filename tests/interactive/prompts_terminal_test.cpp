@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "example_program.h"
+#include "support/example_program.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "example_program.h"
 #include "support/child.h"
+#include "support/example_program.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"

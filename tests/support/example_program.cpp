@@ -1,4 +1,4 @@
-#include "example_program.h"
+#include "support/example_program.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace zembrax::testing {
 namespace {
 
 std::string ReadExample(const std::string& name) {
-  std::ifstream file(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
+  std::ifstream file(std::string(ZEMBRAX_EXAMPLES) + "/" + name, std::ios::binary);
   EXPECT_TRUE(file) << "missing example " << name;
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

@@ -1,0 +1,56 @@
+// The real file host in a test's directory, with answers forced where a test
+// needs a failure that real files cannot give on demand. Files are named by
+// the last component of their host path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "support/host_in_dir.h"
+
+namespace zembrax::testing {
+
+class ScriptedHost : public HostInDir {
+ public:
+  using HostInDir::HostInDir;
+
+  // A file cut to cut_to bytes as a read of it at offset at starts.
+  struct Cut {
+    std::int64_t at;
+    std::uintmax_t cut_to;
+  };
+
+  std::map<HostAccess, HostCondition> open_answers;
+  std::optional<HostCondition> create_answer;
+  std::optional<HostCondition> lock_answer;
+  std::map<std::string, std::int64_t> read_faults;    // by file name: a read at that offset
+  std::map<std::string, Cut> cuts;                    // by file name
+  std::map<std::string, HostCondition> write_faults;  // by file name, once
+  std::optional<HostCondition> write_answer;          // every write
+  std::map<std::string, HostCondition> close_faults;  // by file name
+  std::optional<HostCondition> sync_answer;
+  std::vector<std::string> endings;  // "sync" and "close", in the order asked
+  bool cwd_gone = false;
+  int open_handles = 0;
+  std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
+
+  HostAnswer Open(const std::string& host_path, HostAccess access) override;
+  HostAnswer Lock(int handle) override;
+  std::optional<std::string> CurrentDirectory() override;
+  HostAnswer Create(const std::string& host_path) override;
+  HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
+  HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
+  HostAnswer Sync(int handle) override;
+  HostAnswer Close(int handle) override;
+
+ private:
+  std::map<int, std::string> paths_;  // the host path of each open handle
+  std::string NameOf(int handle) const;
+};
+
+}  // namespace zembrax::testing
