@@ -14,10 +14,6 @@ namespace zembrax {
 
 class ScreenMirror;
 
-// Thrown by PollKey when redirected standard input has no more bytes: the run
-// then ends as it does normally. Not a failure, so it carries no error number.
-struct EndOfInput {};
-
 class Console {
  public:
   // A console reading keys from the source and drawn on the mirror, if any;

@@ -6,6 +6,11 @@
 
 namespace zembrax {
 
+// Thrown by PollKey when no key can ever come again (the input ended, the
+// terminal hung up): the run then ends as it does normally. Not a failure,
+// so it carries no error number.
+struct EndOfInput {};
+
 class KeySource {
  public:
   virtual ~KeySource() = default;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/screen_mirror.h"
+#include "terminal/answer_descriptor.h"
 #include "terminal/byte_sink.h"
 #include "terminal/stream_keys.h"
 #include "terminal/stream_mirror.h"
@@ -132,7 +133,7 @@ struct TerminalScreen {
   // they came on its standard input.
   bool answers_on_input() const { return answers.fd() == kInput; }
 
-  TerminalAnswers answers{kInput, kOutput};
+  AnswerDescriptor answers{kInput, kOutput};
   TerminalFacts facts;
   ScreenPlace place;
   TerminalMirror mirror;

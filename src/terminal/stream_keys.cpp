@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "console/console.h"
 #include "console/control_keys.h"
 
 namespace zembrax {

@@ -6,8 +6,6 @@
 #include <array>
 #include <cerrno>
 
-#include "console/console.h"
-
 namespace zembrax {
 namespace {
 

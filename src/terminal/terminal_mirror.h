@@ -11,7 +11,7 @@
 #include "console/screen_mirror.h"
 #include "console/screen_model.h"
 #include "terminal/byte_sink.h"
-#include "terminal/cursor_report.h"
+#include "terminal/terminal_answers.h"
 
 namespace zembrax {
 

@@ -1,10 +1,7 @@
 #include "terminal/terminal_probe.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -12,7 +9,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "terminal/cursor_report.h"
+#include "terminal/terminal_answers.h"
 #include "terminal/vt_sequences.h"
 #include "terminal/write_all.h"
 
@@ -22,19 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds kReportTimeout{500};
 // Bounded: a terminal that floods us is taken as one that does not answer.
 constexpr std::size_t kLongestAnswer = 256;
-
-bool IsControllingTerminal(int fd) { return isatty(fd) == 1 && tcgetsid(fd) == getsid(0); }
-
-// A descriptor opened through /dev/tty shows that name's device number, not
-// the terminal's: the controlling terminal is known by its session instead.
-bool SameTerminal(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  if (isatty(a) != 1 || isatty(b) != 1 || fstat(a, &first) != 0 || fstat(b, &second) != 0) {
-    return false;
-  }
-  return first.st_rdev == second.st_rdev || (IsControllingTerminal(a) && IsControllingTerminal(b));
-}
 
 // Bytes from fd until the cursor report is among them, the time is up or
 // the bound is reached.
@@ -135,24 +119,6 @@ bool SizeChanged(int output_fd, const TerminalFacts& facts) {
   TerminalFacts now;
   SetSize(output_fd, now);
   return now.rows != facts.rows || now.columns != facts.columns;
-}
-
-TerminalAnswers::TerminalAnswers(int input_fd, int output_fd) {
-  if (SameTerminal(input_fd, output_fd)) {
-    fd_ = input_fd;
-    return;
-  }
-  if (!IsControllingTerminal(output_fd)) {
-    return;
-  }
-  fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  opened_ = fd_ >= 0;
-}
-
-TerminalAnswers::~TerminalAnswers() {
-  if (opened_) {
-    close(fd_);
-  }
 }
 
 }  // namespace zembrax

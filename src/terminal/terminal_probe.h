@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/cursor_report.h"
+#include "terminal/terminal_answers.h"
 
 namespace zembrax {
 
@@ -28,23 +28,5 @@ TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings);
 
 // True when the terminal on output_fd has another size than the facts tell.
 bool SizeChanged(int output_fd, const TerminalFacts& facts);
-
-// The descriptor on which the terminal that output_fd writes to sends its
-// answers: input_fd when it is that terminal, else the controlling terminal
-// when it is that one (opened here and closed when this goes), else none.
-class TerminalAnswers {
- public:
-  TerminalAnswers(int input_fd, int output_fd);
-  ~TerminalAnswers();
-  TerminalAnswers(const TerminalAnswers&) = delete;
-  TerminalAnswers& operator=(const TerminalAnswers&) = delete;
-
-  // -1 when there is none.
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-  bool opened_ = false;
-};
 
 }  // namespace zembrax

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "console/console.h"
-
 namespace zembrax {
 
 ScriptedKeys::ScriptedKeys(std::initializer_list<std::string> keys) : keys_(keys) {}

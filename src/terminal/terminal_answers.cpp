@@ -1,4 +1,4 @@
-#include "terminal/cursor_report.h"
+#include "terminal/terminal_answers.h"
 
 #include <charconv>
 

@@ -1,5 +1,6 @@
-// The terminal's answers to the probe's questions, found among other bytes
-// (keys typed ahead may come before them).
+// Every answer the terminal gives to the probe's questions (cursor
+// position, settings, modes), found among other bytes (keys typed ahead may
+// come before them), and what each tells.
 #pragma once
 
 #include <cstddef>
