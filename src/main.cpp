@@ -21,6 +21,7 @@
 #include "run/run.h"
 #include "run/screens.h"
 #include "run/traps.h"
+#include "terminal/failure_line.h"
 #include "terminal/host_console.h"
 #include "text/host_encoding.h"
 
@@ -40,8 +41,11 @@ void HoldStandardDescriptors() {
 // Plain lines on standard output: the terminal is not taken over and no
 // file is opened.
 int PrintPlain(const std::string& text) {
-  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  return written ? EXIT_SUCCESS : EXIT_FAILURE;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) {
+    return EXIT_SUCCESS;
+  }
+  zembrax::TellScriptWhy("standard output could not be written");
+  return EXIT_FAILURE;
 }
 
 std::string PlainHelp() {
@@ -71,9 +75,18 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   zembrax::PosixHostDirectories directories(encoding);
   zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
-  const int status = zembrax::Run(command_line, host.console(), channels, search);
+  const zembrax::RunEnd end = zembrax::Run(command_line, host.console(), channels, search);
   // A report nobody could see is no success; the files stay as the run left them.
-  return host.Finish() ? status : EXIT_FAILURE;
+  const bool shown = host.Finish();
+  if (end.exit_status != EXIT_SUCCESS) {
+    zembrax::TellScriptWhy(end.why);
+    return end.exit_status;
+  }
+  if (!shown) {
+    zembrax::TellScriptWhy("the screen could not be written");
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
 }
 
 // Memory ran out where no trap covers it (before the run flow arms one, or
@@ -92,6 +105,7 @@ int ReportOutOfMemory(zembrax::HostEncoding encoding) {
       static_cast<void>(ignored);
     }
   }
+  zembrax::TellScriptWhy(zembrax::kNotEnoughMemory);
   return EXIT_FAILURE;
 }
 

@@ -14,6 +14,7 @@
 #include "lookup/chkcom.h"
 #include "lookup/fsearch.h"
 #include "run/command_line.h"
+#include "run/last_message.h"
 #include "run/screens.h"
 #include "run/scrinit.h"
 #include "run/stage.h"
@@ -34,9 +35,8 @@ class RunFlow {
           DirectorySearch& search)
       : command_line_(command_line), console_(console), channels_(channels), search_(search) {}
 
-  // Returns the exit status: success only when the run ended with its
-  // report or the help text.
-  int Execute() {
+  // Success only when the run ended with its report or the help text.
+  RunEnd Execute() {
     traps_.Arm(Trap::kInitial);
     try {
       Steps();
@@ -53,9 +53,14 @@ class RunFlow {
       }
     } catch (const EndOfInput&) {
       // Input ran out at a prompt: the run ends as it does normally.
+      input_ended_ = true;
     }
     EndOfRun();
-    return finished_ ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (finished_) {
+      return {EXIT_SUCCESS, ""};
+    }
+    return {EXIT_FAILURE,
+            input_ended_ ? "the input ended at a prompt" : LastMessage(console_.model())};
   }
 
  private:
@@ -179,13 +184,14 @@ class RunFlow {
   Stage stage_ = stage::kBeforeConversion;
   std::int32_t input_length_ = 0;
   std::int16_t item_counter_ = 0;
-  bool finished_ = false;  // the report or the help text was printed
+  bool finished_ = false;     // the report or the help text was printed
+  bool input_ended_ = false;  // at a prompt, with no message printed
 };
 
 }  // namespace
 
-int Run(const std::string& command_line_text, Console& console, Channels& channels,
-        DirectorySearch& search) {
+RunEnd Run(const std::string& command_line_text, Console& console, Channels& channels,
+           DirectorySearch& search) {
   return RunFlow(ReadCommandLine(command_line_text), console, channels, search).Execute();
 }
 

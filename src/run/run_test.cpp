@@ -34,6 +34,7 @@ const std::string kProg("\xB4\x09\xCD\x21\xC3", 5);
 struct PromptCase {
   const char* situation;
   int exit_status;                    // what the run returns
+  const char* why;                    // and what it says went wrong
   std::string keys;                   // all that is typed, CR for Enter
   std::vector<std::string> rows;      // screen rows from row 4 on, trailing blanks cut
   const char* listing;                // the folder afterwards
@@ -46,30 +47,40 @@ void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.situation; }
 const PromptCase kPromptCases[] = {
     {"the default output on an empty answer",
      0,
+     "",
      "prog\r\r",
      {".COM file:prog", ".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
       "data transfer correct terminated (5)."},
      "PROG.BAS PROG.COM"},
     {"blanks only also take the default",
      0,
+     "",
      "prog\r   \r",
      {".COM file:prog", ".BAS file[PROG.BAS]:", "translating in file PROG.BAS...", "",
       "data transfer correct terminated (5)."},
      "PROG.BAS PROG.COM"},
     {"an answer in lower case is used as typed",
      0,
+     "",
      "prog\rout.bas\r",
      {".COM file:prog", ".BAS file[PROG.BAS]:out.bas", "translating in file out.bas...", "",
       "data transfer correct terminated (5)."},
      "OUT.BAS PROG.COM"},
-    {"an empty first answer", 1, "\r", {".COM file:", "no .COM file !"}, "PROG.COM"},
+    {"an empty first answer",
+     1,
+     "no .COM file !",
+     "\r",
+     {".COM file:", "no .COM file !"},
+     "PROG.COM"},
     {"a name matching nothing asks no more",
      1,
+     ".COM File not found !",
      "nothing\r\r",
      {".COM file:nothing", ".COM File not found !", ""},
      "PROG.COM"},
     {"an empty base name",
      1,
+     "incorrect .BAS file !",
      "progcom12\r\r",
      {".COM file:progcom12", ".BAS file[.BAS]:", "incorrect .BAS file !"},
      "PROG.COM PROGCOM1.COM",
@@ -78,6 +89,7 @@ const PromptCase kPromptCases[] = {
     // the field's end would spoil the name.
     {"the second field after hello holds 54 characters and refuses the 55th",
      0,
+     "",
      "hello\rout.bas" + std::string(47, ' ') + "x\r",
      {".COM file:hello", ".BAS file[HELLO.BAS]:out.bas",
       "translating in file out.bas" + std::string(47, ' ') + "...", "",
@@ -86,6 +98,7 @@ const PromptCase kPromptCases[] = {
      "HELLO.COM"},
     {"the input ends at a prompt",
      1,
+     "the input ended at a prompt",
      "prog\r",
      {".COM file:prog", ".BAS file[PROG.BAS]:", ""},
      "PROG.COM"},
@@ -109,7 +122,7 @@ struct PromptRun {
         directories(dir.path()),
         dos(directories),
         search(dos),
-        exit_status(zembrax::Run("", console, channels, search)) {}
+        end(zembrax::Run("", console, channels, search)) {}
 
   ScriptedKeys keys;
   Console console;
@@ -118,7 +131,7 @@ struct PromptRun {
   testing::DirectoriesInDir directories;
   HostDosServices dos;
   DirectorySearch search;
-  int exit_status;
+  RunEnd end;
 };
 
 class RunAtPrompts : public ::testing::TestWithParam<PromptCase> {};
@@ -136,7 +149,8 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
   EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
   ExpectRowsFromRow4(console, c.rows);
   EXPECT_EQ(c.listing, dir.Listing());
-  EXPECT_EQ(c.exit_status, run.exit_status);
+  EXPECT_EQ(c.exit_status, run.end.exit_status);
+  EXPECT_EQ(c.why, run.end.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RunAtPrompts, ::testing::ValuesIn(kPromptCases),
@@ -155,7 +169,7 @@ TEST(RunAtPrompts, ABaseNameOfSixtyLeavesTheSecondFieldALimitBelowZero) {
   std::vector<std::string> typed = Typed(base + ".com\rx");
   typed.push_back(ScanKey(kRight));
   const PromptRun run(dir, typed);
-  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ(1, run.end.exit_status);
 
   const std::string prompt = ".BAS file[" + base + ".BAS]:";
   ExpectRowsFromRow4(run.console, {".COM file:" + base + ".com", prompt, ""});
@@ -181,15 +195,18 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
   struct Case {
     const char* what;
     bool writes_fail;
+    const char* why;                // what the run says went wrong
     std::vector<std::string> rows;  // from the row of the progress line on
     std::string output;
   } cases[] = {
       {"the buffered items reach the file",
        false,
+       "error by data transfer ! ecode: 57",
        {"translating in file PROG.BAS...", "", "error by data transfer !", "ecode: 57", ""},
        converted},
       {"a write that fails at the end is still reported",
        true,
+       "error by closing files ! ecode: 61",
        {"translating in file PROG.BAS...", "", "error by data transfer !", "ecode: 57",
         "error by closing files !", "ecode: 61", ""},
        ""},
@@ -211,7 +228,9 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     testing::DirectoriesInDir directories(dir.path());
     HostDosServices dos(directories);
     DirectorySearch search(dos);
-    EXPECT_EQ(1, zembrax::Run("prog", console, channels, search));
+    const RunEnd end = zembrax::Run("prog", console, channels, search);
+    EXPECT_EQ(1, end.exit_status);
+    EXPECT_EQ(c.why, end.why);
 
     ExpectRowsFromRow4(console, c.rows);
     EXPECT_EQ(c.output, dir.Read("PROG.BAS"));

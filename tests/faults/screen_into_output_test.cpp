@@ -16,6 +16,8 @@ namespace {
 TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
   const std::string input = RandomBytes(100, 13);
   const std::string refused = BannerLines() + "incorrect .BAS file !\n";
+  // Standard error, a file of its own, is told why.
+  const std::string told = "zembrax: incorrect .BAS file !\n";
   struct Case {
     const char* what;
     std::string command;          // run by the shell, the program as $0
@@ -24,13 +26,13 @@ TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
     std::string expected_file;    // H.BAS after the run
   };
   const Case cases[] = {
-      {"the default output is standard output", "exec \"$0\" h > H.BAS", "", "", refused},
-      {"standard output appended to", "exec \"$0\" h >> H.BAS", "10 END\r\n", "",
+      {"the default output is standard output", "exec \"$0\" h > H.BAS", "", told, refused},
+      {"standard output appended to", "exec \"$0\" h >> H.BAS", "10 END\r\n", told,
        "10 END\r\n" + refused},
-      {"/dev/stdout named", "exec \"$0\" h /dev/stdout > H.BAS", "", "", refused},
+      {"/dev/stdout named", "exec \"$0\" h /dev/stdout > H.BAS", "", told, refused},
       {"a link to standard output's file", "ln -s H.BAS L.BAS && exec \"$0\" h l.bas > H.BAS", "",
-       "", refused},
-      {"standard error", "exec \"$0\" h h.bas 2> H.BAS", "", refused, ""},
+       told, refused},
+      {"standard error", "exec \"$0\" h h.bas 2> H.BAS", "", refused, told},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -52,6 +54,8 @@ TEST(ScreenIntoOutput, IsRefusedByThePreCheck) {
 // Read as the program, the screen's own bytes would become its lines.
 TEST(ScreenIntoOutput, TheInputIsRefusedAtItsOpen) {
   const std::string screen = Converting("K.BAS") + StagedFailureLines("error in .COM file !", 55);
+  // Standard error, a file of its own, is told why.
+  const std::string told = "zembrax: error in .COM file ! ecode: 55\n";
   struct Case {
     const char* what;
     std::string command;          // run by the shell, the program as $0
@@ -60,10 +64,10 @@ TEST(ScreenIntoOutput, TheInputIsRefusedAtItsOpen) {
     std::string expected_input;   // K.COM after the run
   };
   const Case cases[] = {
-      {"standard output appended to", "exec \"$0\" k >> K.COM", "\xB4\x09\xCD", "",
+      {"standard output appended to", "exec \"$0\" k >> K.COM", "\xB4\x09\xCD", told,
        "\xB4\x09\xCD" + screen},
-      {"standard output written anew", "exec \"$0\" k > K.COM", "\xB4\x09\xCD", "", screen},
-      {"standard error", "exec \"$0\" k 2>> K.COM", "\xB4\x09\xCD", screen, "\xB4\x09\xCD"},
+      {"standard output written anew", "exec \"$0\" k > K.COM", "\xB4\x09\xCD", told, screen},
+      {"standard error", "exec \"$0\" k 2>> K.COM", "\xB4\x09\xCD", screen, "\xB4\x09\xCD" + told},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
