@@ -15,7 +15,6 @@
 #include "console/console.h"
 #include "lookup/chkcom.h"
 #include "lookup/fsearch.h"
-#include "lookup/software_interrupt.h"
 #include "support/scripted_dos.h"
 #include "support/scripted_keys.h"
 
@@ -24,20 +23,17 @@ namespace {
 using zembrax::testing::ScriptedDos;
 
 // The calls must be made as the find services expect: set the transfer
-// area, find first, then finds next, and none once more than 100 are counted.
+// area, find first with every attribute, then finds next, and none once more
+// than 100 are counted.
 void CheckCalls(ScriptedDos& dos, const std::vector<std::uint8_t>& attributes) {
+  using Kind = ScriptedDos::Kind;
   const auto& calls = dos.calls();
   CHECK(calls.size() >= 2);
-  const std::uint16_t ds = dos.data_segment().number();
-  for (const auto& call : calls) {
-    CHECK(call.number == zembrax::kDosInterrupt);
-  }
-  CHECK(calls[0].in.ax == 0x1A00 && calls[0].in.ds == ds);
-  CHECK(dos.area_when_set() == std::string(126, ' ') + '\0');
-  CHECK(calls[1].in.ax == 0x4E00 && calls[1].in.cx == 0x00FF && calls[1].in.ds == ds);
+  CHECK(calls[0].kind == Kind::kSetTransferArea);
+  CHECK(calls[1].kind == Kind::kFindFirst && calls[1].attribute_mask == 0xFF);
   int counted = 0;
   for (std::size_t i = 2; i < calls.size(); ++i) {
-    CHECK(calls[i].in.ax == 0x4F00);
+    CHECK(calls[i].kind == Kind::kFindNext);
     // The entries up to i - 2 were delivered before this find next.
     if (i - 2 < attributes.size() && attributes[i - 2] != 0x10) {
       ++counted;
@@ -112,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckCalls(dos, attributes);
   // DOS reads the name up to its first zero byte.
-  CHECK(dos.calls()[1].at_ds_dx == expected.name.substr(0, expected.name.find('\0')));
+  CHECK(dos.calls()[1].name == expected.name.substr(0, expected.name.find('\0')));
   CHECK(base == expected.base);
   CHECK(found == (!path_missing && counted == 1));
   if (found) {

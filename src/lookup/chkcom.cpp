@@ -36,7 +36,6 @@ bool CHKCOM(std::string& name, std::string& base_name, Console& console, Directo
     name += ".COM";
   }
 
-  // Kept: the match count is 16 bits wide, the width the tool has always given its counters.
   std::int16_t count = 0;
   search.FSEARCH(name, count);
   if (count != 1) {

@@ -1,28 +1,42 @@
-// The DOS find calls of interrupt 21h, as the search makes them and the
-// host's stand-in serves them.
+// The DOS find calls of interrupt 21h as the search makes them and the
+// host's stand-in serves them: set the transfer area (1Ah), find first (4Eh)
+// and find next (4Fh).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// In a scope of their own: DOS's error codes are not the tool's error numbers.
-namespace zembrax::dos {
+namespace zembrax {
 
-// Function numbers, in ah (al stays 0).
-inline constexpr std::uint8_t kSetTransferArea = 0x1A;
-inline constexpr std::uint8_t kFindFirst = 0x4E;
-inline constexpr std::uint8_t kFindNext = 0x4F;
+class TransferArea;
 
-// Where a find puts the found entry's attribute byte in the transfer area;
-// the bytes before it hold the search's own state.
-inline constexpr std::uint16_t kFoundAttributeOffset = 21;
+// In a scope of their own: DOS's codes are not the tool's error numbers.
+namespace dos {
+
+// What a find answers in ax: an entry found, or why none was.
+enum class FindCode : std::uint16_t {
+  kFound = 0,
+  kPathNotFound = 3,
+  kNoMoreFiles = 18,
+};
 
 // The find-first attribute mask that excludes no entry.
-inline constexpr std::uint16_t kEveryAttribute = 0x00FF;
+inline constexpr std::uint8_t kEveryAttribute = 0xFF;
 
-// DOS error codes, returned in ax.
-inline constexpr std::uint16_t kInvalidFunction = 1;
-inline constexpr std::uint16_t kPathNotFound = 3;
-inline constexpr std::uint16_t kInvalidAddress = 9;
-inline constexpr std::uint16_t kNoMoreFiles = 18;
+}  // namespace dos
 
-}  // namespace zembrax::dos
+class DosFindCalls {
+ public:
+  virtual ~DosFindCalls() = default;
+
+  // The finds from now on write into area, which must outlive them.
+  virtual void SetTransferArea(TransferArea& area) = 0;
+  // Begins a search for the entries that the zero-terminated name selects,
+  // directories only when attribute_mask has their bit; when one is found,
+  // the transfer area holds it and the search's state.
+  virtual dos::FindCode FindFirst(const std::string& name, std::uint8_t attribute_mask) = 0;
+  // Goes on with the search whose state the transfer area holds.
+  virtual dos::FindCode FindNext() = 0;
+};
+
+}  // namespace zembrax

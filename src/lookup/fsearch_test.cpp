@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -111,18 +112,25 @@ TEST(DirectorySearch, AppendsOneZeroByteToTheName) {
   }
 }
 
+// The name shares the program's 64 KiB data segment with its 256-byte
+// prefix and the 127-byte transfer area.
 TEST(DirectorySearch, ANameTooLongForTheDataSegmentIsOutOfStringSpace) {
   TempDir dir;
   DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
-  HostDosServices dos(directories);
-  DirectorySearch search(dos);
-  std::string name(DataSegment::kSize, 'A');
-  std::int16_t count = 0;
-  EXPECT_EQ(14, testing::FailureNumber([&] { search.FSEARCH(name, count); }))
-      << "a name longer than the segment was searched";
-  // The transfer area made before the name was given back.
-  EXPECT_NO_THROW(
-      dos.data_segment().Place(std::string(DataSegment::kSize - DataSegment::kPrefixSize, 'x')));
+  constexpr std::size_t kLongest = 0x10000 - 0x100 - 127 - 1;
+  struct Case {
+    std::size_t length;
+    int failure;  // 0 when searched
+  } cases[] = {{kLongest, 0}, {kLongest + 1, 14}, {0x10000, 14}};
+  for (const auto& c : cases) {
+    HostDosServices dos(directories);
+    DirectorySearch search(dos);
+    std::string name(c.length, 'A');
+    std::int16_t count = -1;
+    EXPECT_EQ(c.failure, testing::FailureNumber([&] { search.FSEARCH(name, count); }))
+        << c.length << " bytes";
+    EXPECT_EQ(c.failure == 0 ? 0 : -1, count) << c.length << " bytes";
+  }
 }
 
 TEST(DirectorySearch, CountsADirectoryWithMoreAttributeBits) {
@@ -153,7 +161,6 @@ TEST(DirectorySearch, CountsEveryEntryButPlainDirectories) {
       {"hidden, system and read-only files", {0x02, 0x04, 0x01, 0x27}, 4},
       {"plain directories around a file", {0x10, 0x10, 0x20, 0x10}, 1},
       {"a file first", {0x20, 0x10, 0x20}, 2},
-      {"another code from find first counts as an entry", {kCode + 2}, 1},
   };
   for (const auto& c : cases) {
     ScriptedDos dos(c.answers);
@@ -174,57 +181,6 @@ TEST(DirectorySearch, StopsAskingOnceTheCountPassesOneHundred) {
   EXPECT_EQ(101, count);
   // Set the area, find first, then 100 finds next.
   EXPECT_EQ(102u, dos.calls().size());
-}
-
-TEST(DirectorySearch, HandsDosTheTransferAreaAndTheZeroTerminatedName) {
-  ScriptedDos dos({0x20, 0x20});
-  DirectorySearch search(dos);
-  std::string name = "C:\\TOOLS\\*.COM";
-  std::int16_t count = 0;
-  search.FSEARCH(name, count);
-
-  const auto& calls = dos.calls();
-  ASSERT_EQ(4u, calls.size());
-  for (const auto& call : calls) {
-    EXPECT_EQ(0x21, call.number);
-  }
-  const std::uint16_t ds = dos.data_segment().number();
-
-  EXPECT_EQ(0x1A00, calls[0].in.ax);
-  EXPECT_EQ(ds, calls[0].in.ds);
-  EXPECT_EQ(std::string(126, ' ') + '\0', dos.area_when_set());
-
-  EXPECT_EQ(0x4E00, calls[1].in.ax);
-  EXPECT_EQ(0x00FF, calls[1].in.cx);
-  EXPECT_EQ(ds, calls[1].in.ds);
-  EXPECT_EQ("C:\\TOOLS\\*.COM", calls[1].at_ds_dx);
-  EXPECT_NE(calls[0].in.dx, calls[1].in.dx);
-
-  // Find next sets ax alone; the rest is what the previous call returned.
-  for (std::size_t i = 2; i < calls.size(); ++i) {
-    EXPECT_EQ(0x4F00, calls[i].in.ax);
-    EXPECT_EQ(calls[1].in.cx, calls[i].in.cx);
-    EXPECT_EQ(calls[1].in.dx, calls[i].in.dx);
-    EXPECT_EQ(ScriptedDos::kUntouched, calls[i].in.bx);
-  }
-}
-
-TEST(DirectorySearch, KeepsOneRegisterRecordAndNoMemoryAcrossSearches) {
-  ScriptedDos dos({0x20, kCode + 18, 0x20});
-  DirectorySearch search(dos);
-  for (int i = 0; i < 2; ++i) {
-    std::string name = "PROG.COM";
-    std::int16_t count = 0;
-    search.FSEARCH(name, count);
-    EXPECT_EQ(1, count);
-  }
-  // The second search starts from the record the first one left.
-  ASSERT_EQ(6u, dos.calls().size());
-  EXPECT_EQ(ScriptedDos::kUntouched, dos.calls()[3].in.bx);
-  EXPECT_EQ(0x00FF, dos.calls()[3].in.cx);
-  // Transfer area and name copy were given back.
-  DataSegment& memory = dos.data_segment();
-  EXPECT_NO_THROW(memory.Place(std::string(DataSegment::kSize - DataSegment::kPrefixSize, 'x')));
 }
 
 }  // namespace

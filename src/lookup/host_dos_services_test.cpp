@@ -9,6 +9,7 @@
 
 #include "directories/posix_host_directories.h"
 #include "lookup/dos_find_calls.h"
+#include "lookup/transfer_area.h"
 #include "support/child.h"
 #include "support/directories_in_dir.h"
 #include "support/temp_dir.h"
@@ -21,35 +22,23 @@ using testing::DirectoriesInDir;
 using testing::RunInChild;
 using testing::TempDir;
 
-void Call(SoftwareInterrupt& dos, RegisterBlock& registers, std::uint16_t ax) {
-  std::int16_t number = kDosInterrupt;
-  registers.ax = ax;
-  dos.Interrupt(number, registers, registers);
-}
+std::string Ended(dos::FindCode code) { return "|" + std::to_string(static_cast<int>(code)); }
 
 // Every entry a find over name delivers, "NAME:attribute" in hex each, then
-// "|" and the code in ax that ended the search.
-std::string FindAll(SoftwareInterrupt& dos, const std::string& name,
-                    std::uint16_t mask = dos::kEveryAttribute) {
-  DataSegment& memory = dos.data_segment();
-  const DataSegment::Block area = memory.Place(std::string(127, ' '));
-  const DataSegment::Block text = memory.Place(name + '\0');
-  RegisterBlock registers;
-  registers.ds = memory.number();
-  registers.dx = area.offset();
-  Call(dos, registers, 0x1A00);
-  registers.cx = mask;
-  registers.dx = text.offset();
-  Call(dos, registers, 0x4E00);
+// "|" and the code that ended the search.
+std::string FindAll(DosFindCalls& dos, const std::string& name,
+                    std::uint8_t mask = dos::kEveryAttribute) {
+  TransferArea area;
+  dos.SetTransferArea(area);
   std::string found;
-  for (int guard = 0; (registers.flags & kCarryFlag) == 0 && guard < 1000; ++guard) {
+  dos::FindCode code = dos.FindFirst(name + '\0', mask);
+  for (int guard = 0; code == dos::FindCode::kFound && guard < 1000; ++guard) {
     char attribute[8];
-    std::snprintf(attribute, sizeof attribute, "%02X",
-                  static_cast<unsigned char>(memory.Read(area.offset() + 21, 1)[0]));
-    found += memory.ReadTerminated(area.offset() + 30) + ":" + attribute + " ";
-    Call(dos, registers, 0x4F00);
+    std::snprintf(attribute, sizeof attribute, "%02X", area.found_attribute());
+    found += area.found_name() + ":" + attribute + " ";
+    code = dos.FindNext();
   }
-  return found + "|" + std::to_string(registers.ax);
+  return found + Ended(code);
 }
 
 // A directory with files, directories and names that are no 8.3 names.
@@ -75,7 +64,7 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
   MakeSample(dir);
   struct Case {
     const char* name;
-    std::uint16_t mask;
+    std::uint8_t mask;
     const char* found;
   } cases[] = {
       // Host names in byte order; lower-case names come back upper case.
@@ -251,71 +240,35 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
   dir.Write("sub/B2.COM", "");
   DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
   HostDosServices dos(directories);
-  DataSegment& memory = dos.data_segment();
-  const DataSegment::Block first_area = memory.Place(std::string(127, ' '));
-  const DataSegment::Block second_area = memory.Place(std::string(127, ' '));
-  const DataSegment::Block first_name = memory.Place(std::string("A*.COM\0", 7));
-  const DataSegment::Block second_name = memory.Place(std::string("SUB\\B*.COM\0", 11));
-  RegisterBlock registers;
-  registers.ds = memory.number();
-  registers.cx = dos::kEveryAttribute;
-  const auto use_area = [&](const DataSegment::Block& area) {
-    registers.dx = area.offset();
-    Call(dos, registers, 0x1A00);
-  };
-  const auto found_in = [&](const DataSegment::Block& area) {
-    return (registers.flags & kCarryFlag) != 0 ? "error " + std::to_string(registers.ax)
-                                               : memory.ReadTerminated(area.offset() + 30);
+  TransferArea first_area;
+  TransferArea second_area;
+  const auto found = [](dos::FindCode code, const TransferArea& area) {
+    return code == dos::FindCode::kFound ? area.found_name() : "error" + Ended(code);
   };
 
-  use_area(first_area);
-  registers.dx = first_name.offset();
-  Call(dos, registers, 0x4E00);
-  EXPECT_EQ("A1.COM", found_in(first_area));
-  use_area(second_area);
-  registers.dx = second_name.offset();
-  Call(dos, registers, 0x4E00);
-  EXPECT_EQ("B1.COM", found_in(second_area));
-  use_area(first_area);
-  Call(dos, registers, 0x4F00);
-  EXPECT_EQ("A2.COM", found_in(first_area));
-  use_area(second_area);
-  Call(dos, registers, 0x4F00);
-  EXPECT_EQ("B2.COM", found_in(second_area));
-  Call(dos, registers, 0x4F00);
-  EXPECT_EQ("error 18", found_in(second_area));
-  Call(dos, registers, 0x4F00);
-  EXPECT_EQ("error 18", found_in(second_area)) << "the end stays the end";
+  dos.SetTransferArea(first_area);
+  EXPECT_EQ("A1.COM",
+            found(dos.FindFirst(std::string("A*.COM\0", 7), dos::kEveryAttribute), first_area));
+  dos.SetTransferArea(second_area);
+  EXPECT_EQ("B1.COM", found(dos.FindFirst(std::string("SUB\\B*.COM\0", 11), dos::kEveryAttribute),
+                            second_area));
+  dos.SetTransferArea(first_area);
+  EXPECT_EQ("A2.COM", found(dos.FindNext(), first_area));
+  dos.SetTransferArea(second_area);
+  EXPECT_EQ("B2.COM", found(dos.FindNext(), second_area));
+  EXPECT_EQ("error|18", found(dos.FindNext(), second_area));
+  EXPECT_EQ("error|18", found(dos.FindNext(), second_area)) << "the end stays the end";
 }
 
-TEST(HostDosServices, AnswersCallsItDoesNotServe) {
+TEST(HostDosServices, FindNextWithNoSearchBegunFindsNoMore) {
   TempDir dir;
+  dir.Write("PROG.COM", "");
   DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
   HostDosServices dos(directories);
-  struct Case {
-    const char* what;
-    std::int16_t number;
-    std::uint16_t ax;
-    std::uint16_t ds;
-    std::uint16_t expected_ax;
-  } cases[] = {
-      {"another interrupt", 0x10, 0x4E00, HostDosServices::kDataSegmentNumber, 1},
-      {"another DOS function", 0x21, 0x3D00, HostDosServices::kDataSegmentNumber, 1},
-      {"find next with nothing begun", 0x21, 0x4F00, HostDosServices::kDataSegmentNumber, 18},
-      {"a name outside the data segment", 0x21, 0x4E00, 0x2000, 9},
-  };
-  for (const auto& c : cases) {
-    RegisterBlock in;
-    in.ax = c.ax;
-    in.bx = 0x1234;
-    in.ds = c.ds;
-    RegisterBlock out;
-    std::int16_t number = c.number;
-    dos.Interrupt(number, in, out);
-    EXPECT_EQ(c.expected_ax, out.ax) << c.what;
-    EXPECT_NE(0, out.flags & kCarryFlag) << c.what;
-    EXPECT_EQ(0x1234, out.bx) << c.what << ": registers the call does not use keep their values";
-  }
+  EXPECT_EQ(dos::FindCode::kNoMoreFiles, dos.FindNext()) << "before any area was set";
+  TransferArea area;
+  dos.SetTransferArea(area);
+  EXPECT_EQ(dos::FindCode::kNoMoreFiles, dos.FindNext()) << "in a fresh area";
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The Disk Transfer Area into which a find writes: DOS's own state of the
+// search in its first 21 bytes, then the entry found, its attribute byte at
+// offset 21.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "lookup/find_pattern.h"
+
+namespace zembrax {
+
+// Where a find next goes on.
+struct SearchState {
+  NameFields pattern{};
+  std::uint8_t attribute_mask = 0;
+  // Which directory's listing, as DOS names a directory by its first cluster.
+  std::uint16_t listing = 0;
+  // The index of the listing's entry to look at next.
+  std::uint32_t next_entry = 0;
+};
+
+class TransferArea {
+ public:
+  static constexpr std::size_t kSize = 127;
+
+  // 126 blanks and a zero byte, as the search makes it.
+  TransferArea();
+
+  // The state a find left here; none before a find delivered an entry.
+  std::optional<SearchState> search() const;
+  // What a find writes when it found an entry: the state to go on from and
+  // the entry's attribute byte and DOS name; time, date and size stay zero.
+  void Deliver(const SearchState& search, std::uint8_t attribute, const std::string& dos_name);
+
+  // The found entry's attribute byte.
+  std::uint8_t found_attribute() const;
+  // The found entry's DOS name.
+  std::string found_name() const;
+
+ private:
+  std::array<char, kSize> bytes_;
+};
+
+}  // namespace zembrax
