@@ -1,4 +1,4 @@
-// Every error number the tool can meet, each named by its meaning.
+// Every error number the tool raises, each named by its meaning.
 #pragma once
 
 namespace zembrax {
@@ -7,9 +7,6 @@ enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOutOfMemory = 7,
   kOutOfStringSpace = 14,
-  kDeviceTimeout = 24,
-  kDeviceFault = 25,
-  kOutOfPaper = 27,
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,
@@ -22,8 +19,6 @@ enum ErrorNumber : int {
   kTooManyFiles = 67,
   kDeviceUnavailable = 68,
   kPermissionDenied = 70,
-  kDiskNotReady = 71,
-  kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };
