@@ -1,5 +1,6 @@
-// How long start-up waits for the terminal: the cursor report, cursor style
-// and modes asked of a pseudo-terminal that answers at once, as xterm does.
+// How long start-up waits for the terminal: the device attributes, the
+// cursor report, cursor style and modes asked of a pseudo-terminal that
+// answers at once, as xterm does.
 // A wait that missed the last answer would take the whole timeout here.
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -81,6 +82,7 @@ class AnsweringTerminal {
   }
 
   static constexpr std::pair<std::string_view, std::string_view> kReplies[] = {
+      {"\x1b[c", "\x1b[?64;1;2;6;9;15;18;21;22c"},
       {"\x1bP$q q\x1b\\", "\x1bP1$r2 q\x1b\\"},
       {"\x1bP$qr\x1b\\", "\x1bP1$r1;24r\x1b\\"},
       {"\x1b[?7$p", "\x1b[?7;1$y"},
@@ -100,7 +102,8 @@ void BM_StartUpProbeOnAnsweringTerminal(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const TerminalFacts facts = ProbeTerminal(terminal.slave(), terminal.slave(), true);
+    const TerminalFacts facts =
+        ProbeTerminal(terminal.slave(), terminal.slave(), SettingsQuestions::kIfClaimed);
     if (facts.cursor_row != 12 || !facts.cursor_style) {
       state.SkipWithError("the terminal's answers were not read");
       return;

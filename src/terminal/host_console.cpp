@@ -98,12 +98,6 @@ class EventHandlingKeys : public KeySource {
   TerminalEventHandler& handler_;
 };
 
-// The Linux console reads ESC P as a palette change, so it is never asked
-// anything with a device control string, nor the modes it does not report.
-bool MayAskSettings(const char* term) {
-  return term == nullptr || !std::string_view(term).starts_with("linux");
-}
-
 // The terminal taken over for the run: its modes, and the events of job
 // control and resizes.
 struct TerminalTakeover {
@@ -125,8 +119,8 @@ ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
 // The screen drawn on the terminal of the standard output, placed where its
 // cursor stands.
 struct TerminalScreen {
-  TerminalScreen(ByteSink& sink, bool utf8, bool ask_settings)
-      : facts(ProbeTerminal(answers.fd(), kOutput, ask_settings)),
+  TerminalScreen(ByteSink& sink, bool utf8)
+      : facts(ProbeTerminal(answers.fd(), kOutput, SettingsQuestions::kIfClaimed)),
         place(PlaceOn(facts, utf8)),
         mirror(sink, place.layout, place.start.row, place.new_line_first) {}
   // Keys typed while the terminal was asked are keys of the run only when
@@ -163,14 +157,14 @@ namespace {
 struct ConsoleOnTerminal {
   // Keys typed while the terminal is asked go to answered_keys, if anywhere.
   ConsoleOnTerminal(TerminalTakeover& takeover, TerminalScreen& screen, KeySource& keys,
-                    TerminalKeys* answered_keys, bool ask_settings)
+                    TerminalKeys* answered_keys)
       : handler({.events = takeover.events,
                  .guard = takeover.guard,
                  .mirror = &screen.mirror,
                  .keys = answered_keys,
                  .answer_fd = screen.answers.fd(),
                  .output_fd = kOutput,
-                 .ask_settings = ask_settings}),
+                 .ask_settings = screen.facts.settings_asked}),
         event_keys(keys, handler),
         event_mirror(screen.mirror, takeover.guard, handler),
         console(event_keys, &event_mirror, screen.place.start) {
@@ -187,14 +181,13 @@ struct ConsoleOnTerminal {
 // Keys and screen on terminals: raw input, the screen drawn on the terminal.
 class TerminalInTerminalOut : public HostConsoleParts {
  public:
-  TerminalInTerminalOut(bool utf8, bool ask_settings)
+  explicit TerminalInTerminalOut(bool utf8)
       : takeover_(kInput, true, kOutput),
-        screen_(sink_, utf8, ask_settings),
+        screen_(sink_, utf8),
         keys_(kInput, takeover_.guard.erase_character(), utf8,
               screen_.answers_on_input() ? screen_.facts.typed_ahead : "",
               takeover_.events.wake_fd()),
-        drawn_(takeover_, screen_, keys_, screen_.answers_on_input() ? &keys_ : nullptr,
-               ask_settings) {}
+        drawn_(takeover_, screen_, keys_, screen_.answers_on_input() ? &keys_ : nullptr) {}
   Console& console() override { return drawn_.console; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
@@ -208,7 +201,7 @@ class TerminalInTerminalOut : public HostConsoleParts {
 // Keys from a terminal in raw mode, the screen written as a transcript.
 class TerminalInStreamOut : public HostConsoleParts {
  public:
-  TerminalInStreamOut(bool utf8, bool ask_settings)
+  explicit TerminalInStreamOut(bool utf8)
       : takeover_(kInput, true, -1),
         keys_(kInput, takeover_.guard.erase_character(), utf8, "", takeover_.events.wake_fd()),
         handler_({.events = takeover_.events,
@@ -216,8 +209,7 @@ class TerminalInStreamOut : public HostConsoleParts {
                   .mirror = nullptr,
                   .keys = nullptr,
                   .answer_fd = -1,
-                  .output_fd = kOutput,
-                  .ask_settings = ask_settings}),
+                  .output_fd = kOutput}),
         event_keys_(keys_, handler_),
         mirror_(sink_),
         console_(event_keys_, &mirror_) {
@@ -239,11 +231,11 @@ class TerminalInStreamOut : public HostConsoleParts {
 // modes are changed only for its answers.
 class StreamInTerminalOut : public HostConsoleParts {
  public:
-  StreamInTerminalOut(bool utf8, bool ask_settings)
+  explicit StreamInTerminalOut(bool utf8)
       : takeover_(kOutput, false, kOutput),
-        screen_(sink_, utf8, ask_settings),
+        screen_(sink_, utf8),
         keys_(kInput),
-        drawn_(takeover_, screen_, keys_, nullptr, ask_settings) {}
+        drawn_(takeover_, screen_, keys_, nullptr) {}
   Console& console() override { return drawn_.console; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
@@ -270,15 +262,14 @@ class StreamInStreamOut : public HostConsoleParts {
 std::unique_ptr<HostConsoleParts> MakeParts(bool utf8) {
   const bool input_terminal = isatty(kInput) == 1;
   const bool output_terminal = isatty(kOutput) == 1;
-  const bool ask_settings = MayAskSettings(std::getenv("TERM"));
   if (input_terminal && output_terminal) {
-    return std::make_unique<TerminalInTerminalOut>(utf8, ask_settings);
+    return std::make_unique<TerminalInTerminalOut>(utf8);
   }
   if (input_terminal) {
-    return std::make_unique<TerminalInStreamOut>(utf8, ask_settings);
+    return std::make_unique<TerminalInStreamOut>(utf8);
   }
   if (output_terminal) {
-    return std::make_unique<StreamInTerminalOut>(utf8, ask_settings);
+    return std::make_unique<StreamInTerminalOut>(utf8);
   }
   return std::make_unique<StreamInStreamOut>();
 }

@@ -114,9 +114,9 @@ std::optional<ScrollRegion> ScrollRegionOf(std::string_view setting) {
 }
 
 std::optional<ModeReport> FindModeReport(std::string_view bytes) {
-  for (std::size_t begin = bytes.find(vt::kModeAnswerStart); begin != std::string_view::npos;
-       begin = bytes.find(vt::kModeAnswerStart, begin + 1)) {
-    std::size_t position = begin + vt::kModeAnswerStart.size();
+  for (std::size_t begin = bytes.find(vt::kPrivateAnswerStart); begin != std::string_view::npos;
+       begin = bytes.find(vt::kPrivateAnswerStart, begin + 1)) {
+    std::size_t position = begin + vt::kPrivateAnswerStart.size();
     const auto mode = Number(bytes, position);
     if (!mode || !Skip(bytes, position, ';')) {
       continue;
@@ -126,6 +126,25 @@ std::optional<ModeReport> FindModeReport(std::string_view bytes) {
       continue;
     }
     return ModeReport{*mode, ModeState(*state), begin, position + vt::kModeAnswerFinal.size()};
+  }
+  return std::nullopt;
+}
+
+std::optional<DeviceAttributes> FindDeviceAttributes(std::string_view bytes) {
+  for (std::size_t begin = bytes.find(vt::kPrivateAnswerStart); begin != std::string_view::npos;
+       begin = bytes.find(vt::kPrivateAnswerStart, begin + 1)) {
+    std::size_t position = begin + vt::kPrivateAnswerStart.size();
+    const auto service_class = Number(bytes, position);
+    if (!service_class) {
+      continue;
+    }
+    // The extensions: numbers, each after a ';'.
+    while (Skip(bytes, position, ';') && Number(bytes, position)) {
+    }
+    if (!Skip(bytes, position, vt::kDeviceAttributesFinal)) {
+      continue;
+    }
+    return DeviceAttributes{*service_class, begin, position};
   }
   return std::nullopt;
 }

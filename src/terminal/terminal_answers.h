@@ -52,6 +52,19 @@ struct ModeReport {
 // (DECRQM).
 std::optional<ModeReport> FindModeReport(std::string_view bytes);
 
+struct DeviceAttributes {
+  // The first number: the conformance level for VT220 and later (62 for
+  // level 2, 63 for level 3 ...), a model number for older terminals (1 a
+  // VT100, 6 a VT102).
+  int service_class = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;  // one past its final 'c'
+};
+
+// The first complete answer "CSI ? class ; extensions c" to the primary
+// device attributes request (DA1).
+std::optional<DeviceAttributes> FindDeviceAttributes(std::string_view bytes);
+
 // The modes the run changes, as the terminal reported them; none where it
 // did not tell.
 struct TerminalModes {

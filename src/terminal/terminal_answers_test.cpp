@@ -116,5 +116,32 @@ TEST(ModeReport, FoundAmongOtherBytesWithTheStateItNames) {
   }
 }
 
+TEST(DeviceAttributes, FoundAmongOtherBytesWithTheClassTheyClaim) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<int> service_class;
+    std::size_t begin, end;
+  };
+  const std::vector<Case> cases = {
+      {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 64, 0, 35},
+      {"with no extensions", "\x1b[?6c", 6, 0, 5},
+      {"after typed keys and a mode answer", "ab\x1b[?7;2$y\x1b[?1;2cz", 1, 10, 17},
+      {"unfinished", "\x1b[?1;2", std::nullopt, 0, 0},
+      {"secondary attributes are other answers", "\x1b[>41;354;0c", std::nullopt, 0, 0},
+      {"an empty extension", "\x1b[?62;;1c", std::nullopt, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto attributes = FindDeviceAttributes(c.bytes);
+    ASSERT_EQ(c.service_class.has_value(), attributes.has_value());
+    if (attributes) {
+      EXPECT_EQ(*c.service_class, attributes->service_class);
+      EXPECT_EQ(c.begin, attributes->begin);
+      EXPECT_EQ(c.end, attributes->end);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zembrax

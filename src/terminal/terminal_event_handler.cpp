@@ -60,7 +60,8 @@ TerminalFacts TerminalEventHandler::AskTerminal(bool ask_settings, bool& resized
   // again, so the block is drawn where the terminal now has the cursor (a
   // few times at most).
   for (int ask = 0; ask < kAsksAfterResizes; ++ask) {
-    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, ask_settings);
+    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd,
+                          ask_settings ? SettingsQuestions::kAsk : SettingsQuestions::kNone);
     if (parts_.keys != nullptr) {
       parts_.keys->Feed(facts.typed_ahead);
     }

@@ -25,7 +25,7 @@ struct TerminalEventHandlerParts {
   TerminalKeys* keys = nullptr;      // where keys typed while the terminal is asked go, if anywhere
   int answer_fd = -1;                // as for ProbeTerminal
   int output_fd = -1;
-  bool ask_settings = false;  // cursor style and modes, as for ProbeTerminal
+  bool ask_settings = false;  // the terminal claimed to answer the settings questions
 };
 
 class TerminalEventHandler {

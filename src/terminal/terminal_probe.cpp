@@ -20,12 +20,12 @@ constexpr std::chrono::milliseconds kReportTimeout{500};
 // Bounded: a terminal that floods us is taken as one that does not answer.
 constexpr std::size_t kLongestAnswer = 256;
 
-// Bytes from fd until the cursor report is among them, the time is up or
-// the bound is reached.
-std::string ReadAnswers(int fd) {
-  std::string answer;
+// Bytes from fd added to the answers until a cursor report is among them,
+// the time is up or the bound is reached.
+void ReadAnswers(int fd, std::string& answers) {
+  const std::size_t bound = answers.size() + kLongestAnswer;
   const auto deadline = std::chrono::steady_clock::now() + kReportTimeout;
-  while (answer.size() < kLongestAnswer && !FindCursorReport(answer)) {
+  while (answers.size() < bound && !FindCursorReport(answers)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -42,17 +42,75 @@ std::string ReadAnswers(int fd) {
       break;
     }
     std::array<char, kLongestAnswer> bytes{};
-    const ssize_t count =
-        read(fd, bytes.data(), std::min(bytes.size(), kLongestAnswer - answer.size()));
+    const ssize_t count = read(fd, bytes.data(), std::min(bytes.size(), bound - answers.size()));
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
     }
     if (count <= 0) {
       break;
     }
-    answer.append(bytes.data(), static_cast<std::size_t>(count));
+    answers.append(bytes.data(), static_cast<std::size_t>(count));
   }
-  return answer;
+}
+
+// Asks the questions, the cursor position last, and adds the answers that
+// come within the wait. A terminal that took no question sends no answer
+// worth waiting for: false then.
+bool Ask(int answer_fd, int output_fd, std::string_view questions, std::string& answers) {
+  std::string query(questions);
+  query += vt::kCursorPositionQuery;
+  if (!WriteAll(output_fd, query.data(), query.size())) {
+    return false;
+  }
+  ReadAnswers(answer_fd, answers);
+  return true;
+}
+
+// Takes the cursor report out of the answers into the facts; false when
+// there is none.
+bool TakePosition(std::string& answers, TerminalFacts& facts) {
+  const auto report = FindCursorReport(answers);
+  if (!report) {
+    return false;
+  }
+  facts.cursor_row = std::clamp(report->row, 1, facts.rows);
+  facts.cursor_column = std::clamp(report->column, 1, facts.columns);
+  answers.erase(report->begin, report->end - report->begin);
+  return true;
+}
+
+// True when the answers hold device attributes that claim the settings
+// requests (taken out of them).
+bool TakeSettingsClaim(std::string& answers) {
+  const auto attributes = FindDeviceAttributes(answers);
+  if (!attributes) {
+    return false;
+  }
+  answers.erase(attributes->begin, attributes->end - attributes->begin);
+  return attributes->service_class >= vt::kSettingsRequestsClass;
+}
+
+// Takes the answers to the settings requests out of the answers into the facts.
+void TakeSettings(std::string& answers, TerminalFacts& facts) {
+  // Refused requests answer with an empty setting, which names neither:
+  // every answer is taken out of the keys, and each tells what it can.
+  while (const auto report = FindSettingReport(answers)) {
+    if (const auto style = CursorStyleOf(report->setting)) {
+      facts.cursor_style = style;
+    }
+    if (const auto region = ScrollRegionOf(report->setting)) {
+      facts.modes.scroll_region = region;
+    }
+    answers.erase(report->begin, report->end - report->begin);
+  }
+  while (const auto report = FindModeReport(answers)) {
+    if (report->mode == vt::kAutowrapMode) {
+      facts.modes.autowrap = report->set;
+    } else if (report->mode == vt::kCursorVisibleMode) {
+      facts.modes.cursor_visible = report->set;
+    }
+    answers.erase(report->begin, report->end - report->begin);
+  }
 }
 
 // The terminal's size, where it tells one; 0 rows or columns tell none.
@@ -66,52 +124,38 @@ void SetSize(int output_fd, TerminalFacts& facts) {
 
 }  // namespace
 
-TerminalFacts ProbeTerminal(int answer_fd, int output_fd, bool ask_settings) {
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions settings) {
   TerminalFacts facts;
   SetSize(output_fd, facts);
   facts.cursor_row = facts.rows;
   if (answer_fd < 0) {
     return facts;
   }
-  std::string query;
-  if (ask_settings) {
+  std::string answers;
+  if (settings == SettingsQuestions::kIfClaimed) {
+    // A first round, which the position ends, tells whether to ask more.
+    if (!Ask(answer_fd, output_fd, vt::kDeviceAttributesQuery, answers) ||
+        !TakePosition(answers, facts) || !TakeSettingsClaim(answers)) {
+      facts.typed_ahead = std::move(answers);
+      return facts;
+    }
+    settings = SettingsQuestions::kAsk;
+  }
+  std::string questions;
+  if (settings == SettingsQuestions::kAsk) {
+    facts.settings_asked = true;
     for (const std::string_view question : {vt::kCursorStyleQuery, vt::kScrollRegionQuery,
                                             vt::kAutowrapQuery, vt::kCursorVisibleQuery}) {
-      query += question;
+      questions += question;
     }
   }
-  // Asked last: its answer comes after the others, so one wait serves all.
-  query += vt::kCursorPositionQuery;
-  // A terminal that took no question sends no answer worth waiting for.
-  if (!WriteAll(output_fd, query.data(), query.size())) {
+  if (!Ask(answer_fd, output_fd, questions, answers)) {
+    facts.typed_ahead = std::move(answers);
     return facts;
   }
-  std::string answer = ReadAnswers(answer_fd);
-  if (const auto report = FindCursorReport(answer)) {
-    facts.cursor_row = std::clamp(report->row, 1, facts.rows);
-    facts.cursor_column = std::clamp(report->column, 1, facts.columns);
-    answer.erase(report->begin, report->end - report->begin);
-  }
-  // Refused requests answer with an empty setting, which names neither:
-  // every answer is taken out of the keys, and each tells what it can.
-  while (const auto report = FindSettingReport(answer)) {
-    if (const auto style = CursorStyleOf(report->setting)) {
-      facts.cursor_style = style;
-    }
-    if (const auto region = ScrollRegionOf(report->setting)) {
-      facts.modes.scroll_region = region;
-    }
-    answer.erase(report->begin, report->end - report->begin);
-  }
-  while (const auto report = FindModeReport(answer)) {
-    if (report->mode == vt::kAutowrapMode) {
-      facts.modes.autowrap = report->set;
-    } else if (report->mode == vt::kCursorVisibleMode) {
-      facts.modes.cursor_visible = report->set;
-    }
-    answer.erase(report->begin, report->end - report->begin);
-  }
-  facts.typed_ahead = std::move(answer);
+  TakePosition(answers, facts);
+  TakeSettings(answers, facts);
+  facts.typed_ahead = std::move(answers);
   return facts;
 }
 

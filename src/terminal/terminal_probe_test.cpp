@@ -14,15 +14,16 @@ namespace zembrax {
 namespace {
 
 // A "terminal" made of two pipes: the answer is in the input beforehand.
-TerminalFacts ProbeWithAnswer(const std::string& answer, bool ask_settings, std::string& query) {
+TerminalFacts ProbeWithAnswer(const std::string& answer, SettingsQuestions settings,
+                              std::string& query) {
   int input[2];
   int output[2];
   EXPECT_EQ(0, pipe(input));
   EXPECT_EQ(0, pipe(output));
   EXPECT_EQ(static_cast<ssize_t>(answer.size()), write(input[1], answer.data(), answer.size()));
-  TerminalFacts facts = ProbeTerminal(input[0], output[1], ask_settings);
+  TerminalFacts facts = ProbeTerminal(input[0], output[1], settings);
   close(output[1]);
-  char bytes[64];
+  char bytes[256];
   const ssize_t count = read(output[0], bytes, sizeof bytes);
   query.assign(bytes, count > 0 ? static_cast<std::size_t>(count) : 0);
   for (const int fd : {input[0], input[1], output[0]}) {
@@ -34,7 +35,7 @@ TerminalFacts ProbeWithAnswer(const std::string& answer, bool ask_settings, std:
 TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   struct Case {
     const char* name;
-    bool ask_settings;
+    SettingsQuestions settings;
     std::string answer;
     std::string query;
     std::optional<int> cursor_style;
@@ -45,25 +46,37 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   // the position.
   const std::string settings_query = "\x1bP$q q\x1b\\\x1bP$qr\x1b\\\x1b[?7$p\x1b[?25$p\x1b[6n";
   const std::vector<Case> cases = {
-      {"position only", false, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, {}, "ab"},
+      {"position only", SettingsQuestions::kNone, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, {}, "ab"},
       {"style first, keys around",
-       true,
+       SettingsQuestions::kAsk,
        "a\x1bP1$r2 q\x1b\\b\x1b[7;3Rc",
        settings_query,
        2,
        {},
        "abc"},
-      {"style refused", true, "\x1bP0$r\x1b\\\x1b[7;3R", settings_query, std::nullopt, {}, ""},
-      {"style never answered", true, "\x1b[7;3R", settings_query, std::nullopt, {}, ""},
+      {"style refused",
+       SettingsQuestions::kAsk,
+       "\x1bP0$r\x1b\\\x1b[7;3R",
+       settings_query,
+       std::nullopt,
+       {},
+       ""},
+      {"style never answered",
+       SettingsQuestions::kAsk,
+       "\x1b[7;3R",
+       settings_query,
+       std::nullopt,
+       {},
+       ""},
       {"all answered as xterm does",
-       true,
+       SettingsQuestions::kAsk,
        "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\\x1b[?7;2$y\x1b[?25;2$yk\x1b[7;3R",
        settings_query,
        2,
        {.autowrap = false, .cursor_visible = false, .scroll_region = ScrollRegion{3, 20}},
        "k"},
       {"both settings refused, modes unknown",
-       true,
+       SettingsQuestions::kAsk,
        "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[?25;1$y\x1b[7;3R",
        settings_query,
        std::nullopt,
@@ -73,7 +86,7 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string query;
-    const TerminalFacts facts = ProbeWithAnswer(c.answer, c.ask_settings, query);
+    const TerminalFacts facts = ProbeWithAnswer(c.answer, c.settings, query);
     EXPECT_EQ(c.query, query);
     EXPECT_EQ(7, facts.cursor_row);
     EXPECT_EQ(3, facts.cursor_column);
@@ -82,6 +95,47 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
     EXPECT_EQ(c.modes.cursor_visible, facts.modes.cursor_visible);
     EXPECT_EQ(c.modes.scroll_region, facts.modes.scroll_region);
     EXPECT_EQ(c.typed_ahead, facts.typed_ahead);
+  }
+}
+
+// The settings requests go only to a terminal whose device attributes claim
+// the level that defines them: GNU screen shows a device control string as
+// text, the Linux console reads ESC P as a palette change. The answers are
+// those each terminal gives (tried by hand).
+TEST(ProbeTerminal, AsksTheSettingsOnlyOfATerminalThatClaimsThem) {
+  struct Case {
+    const char* terminal;
+    std::string answer;  // to every question the terminal is asked
+    bool settings_asked;
+  };
+  const std::string first_round = "\x1b[c\x1b[6n";
+  const std::string settings_round = "\x1bP$q q\x1b\\\x1bP$qr\x1b\\\x1b[?7$p\x1b[?25$p\x1b[6n";
+  const std::string settings_answers =
+      "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\\x1b[?7;2$y\x1b[?25;2$y";
+  const std::vector<Case> cases = {
+      {"xterm (a VT420)", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true},
+      {"a VT320", "\x1b[?63;1;2c", true},
+      {"a VT220", "\x1b[?62;1;2;6c", false},
+      {"GNU screen, tmux and rxvt-unicode (a VT100)", "\x1b[?1;2c", false},
+      {"the Linux console (a VT102)", "\x1b[?6c", false},
+      {"no device attributes", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    // The first round's answer, then keys, then the second round's.
+    std::string answer = c.answer + "\x1b[7;3Rk";
+    if (c.settings_asked) {
+      answer += settings_answers + "\x1b[7;3R";
+    }
+    std::string query;
+    const TerminalFacts facts = ProbeWithAnswer(answer, SettingsQuestions::kIfClaimed, query);
+    EXPECT_EQ(c.settings_asked ? first_round + settings_round : first_round, query);
+    EXPECT_EQ(c.settings_asked, facts.settings_asked);
+    EXPECT_EQ(7, facts.cursor_row);
+    EXPECT_EQ(3, facts.cursor_column);
+    EXPECT_EQ(c.settings_asked ? std::optional<int>(2) : std::nullopt, facts.cursor_style);
+    EXPECT_EQ(c.settings_asked ? std::optional<bool>(false) : std::nullopt, facts.modes.autowrap);
+    EXPECT_EQ("k", facts.typed_ahead) << "only the key is left of the answers";
   }
 }
 
@@ -101,7 +155,7 @@ TEST(ProbeTerminal, ASizeOfZeroCountsAsNotTold) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
-    const TerminalFacts facts = ProbeTerminal(-1, slave, false);
+    const TerminalFacts facts = ProbeTerminal(-1, slave, SettingsQuestions::kNone);
     EXPECT_EQ(c.expected_rows, facts.rows);
     EXPECT_EQ(c.expected_columns, facts.columns);
     EXPECT_EQ(c.expected_rows, facts.cursor_row);
@@ -112,7 +166,7 @@ TEST(ProbeTerminal, ASizeOfZeroCountsAsNotTold) {
 
 TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
   std::string query;
-  const TerminalFacts facts = ProbeWithAnswer("x", true, query);
+  const TerminalFacts facts = ProbeWithAnswer("x", SettingsQuestions::kIfClaimed, query);
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
   EXPECT_EQ(std::nullopt, facts.cursor_style);
@@ -123,7 +177,7 @@ TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
 TEST(ProbeTerminal, AsksNothingWithoutADescriptorForTheAnswers) {
   int output[2];
   ASSERT_EQ(0, pipe2(output, O_NONBLOCK));
-  const TerminalFacts facts = ProbeTerminal(-1, output[1], true);
+  const TerminalFacts facts = ProbeTerminal(-1, output[1], SettingsQuestions::kIfClaimed);
   char byte = 0;
   EXPECT_EQ(-1, read(output[0], &byte, 1)) << "something was asked";
   EXPECT_EQ(facts.rows, facts.cursor_row);
@@ -141,7 +195,7 @@ TEST(ProbeTerminal, AQuestionNotWrittenWaitsForNoAnswer) {
   int input[2];
   ASSERT_EQ(0, pipe(input));
   ASSERT_EQ(1, write(input[1], "x", 1));
-  const TerminalFacts facts = ProbeTerminal(input[0], full, true);
+  const TerminalFacts facts = ProbeTerminal(input[0], full, SettingsQuestions::kIfClaimed);
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
   EXPECT_EQ("", facts.typed_ahead);

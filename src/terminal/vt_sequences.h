@@ -29,6 +29,11 @@ inline constexpr std::string_view kCursorStyleFinal = " q";
 // Questions. The cursor position report (CPR) comes last: terminals answer
 // in order, so its answer ends the wait for all of them.
 inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
+// Primary device attributes (DA1), which every terminal answers: the
+// settings below are asked only of one that claims the level that defines
+// them (VT320, level 3), as others may show them as text.
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+inline constexpr int kSettingsRequestsClass = 63;
 // DECRQSS for the cursor style and for the scroll region.
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view kScrollRegionQuery = "\x1bP$qr\x1b\\";
@@ -38,11 +43,12 @@ inline constexpr std::string_view kCursorVisibleQuery = "\x1b[?25$p";
 inline constexpr int kAutowrapMode = 7;
 inline constexpr int kCursorVisibleMode = 25;
 
-// Answers: CSI row ; column R; DCS validity $ r setting ST; CSI ? mode ;
-// state $ y.
+// Answers: CSI row ; column R; CSI ? class ; extensions c; DCS validity
+// $ r setting ST; CSI ? mode ; state $ y.
 inline constexpr char kCursorPositionFinal = 'R';
+inline constexpr std::string_view kPrivateAnswerStart = "\x1b[?";
+inline constexpr char kDeviceAttributesFinal = 'c';
 inline constexpr std::string_view kSettingAnswerMark = "$r";
-inline constexpr std::string_view kModeAnswerStart = "\x1b[?";
 inline constexpr std::string_view kModeAnswerFinal = "$y";
 
 }  // namespace zembrax::vt

@@ -68,7 +68,6 @@ struct ShapeCase {
   const char* situation;
   std::string command;  // after the steady block is set; "prog" names PROG.COM
   bool at_prompt;
-  bool style_asked;
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.situation; }
@@ -76,7 +75,8 @@ void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.situation; }
 class CursorShape : public ::testing::TestWithParam<ShapeCase> {};
 
 // tmux keeps the cursor style but does not tell it, so the run must leave
-// it alone; the bytes that reached the pane show what was sent.
+// it alone; the bytes that reached the pane show what was sent. Its device
+// attributes (a VT100's) claim no settings requests, so it is asked none.
 TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
   const ShapeCase& c = GetParam();
   TempDir dir;
@@ -98,21 +98,20 @@ TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(std::vector<int>{2}, CursorStyles(bytes)) << "only the shell's own style, once";
-  EXPECT_EQ(c.style_asked, bytes.find(kCursorStyleQuery) != std::string::npos);
-  EXPECT_EQ(c.style_asked, bytes.find("\x1bP") != std::string::npos) << "a device control string";
+  EXPECT_EQ(std::string::npos, bytes.find("\x1bP")) << "a device control string";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CursorShape,
-    ::testing::Values(ShapeCase{"at the prompt", ShellQuoted(kBinary), true, true},
-                      ShapeCase{"from the command line", ShellQuoted(kBinary) + " prog", false,
-                                true},
-                      ShapeCase{"on the Linux console, never asked",
-                                "TERM=linux " + ShellQuoted(kBinary) + " prog", false, false}),
+    ::testing::Values(ShapeCase{"at the prompt", ShellQuoted(kBinary), true},
+                      ShapeCase{"from the command line", ShellQuoted(kBinary) + " prog", false},
+                      ShapeCase{"with TERM naming the Linux console",
+                                "TERM=linux " + ShellQuoted(kBinary) + " prog", false}),
     [](const auto& case_info) { return TestName(case_info.param.situation); });
 
-// A terminal on a pseudo-terminal that answers the cursor style request as
-// xterm does, with a steady block, and when it tells_modes the requests for
+// A terminal on a pseudo-terminal that answers the device attributes and
+// the cursor style request as xterm does, with a steady block, and when it
+// tells_modes the requests for
 // the scroll region (rows 3 to 20), autowrap (off) and the cursor (hidden)
 // too; keys are typed when the prompts show.
 class AnsweringTerminal {
@@ -147,6 +146,7 @@ class AnsweringTerminal {
 
   // Answers and types until the program ends; all it wrote.
   std::string Run() {
+    std::size_t answered_attributes = 0;
     std::size_t answered_style = 0;
     std::size_t answered_position = 0;
     std::size_t answered_region = 0;
@@ -173,6 +173,11 @@ class AnsweringTerminal {
       }
       output_.append(bytes, static_cast<std::size_t>(count));
       // Answers in the order asked, each query once.
+      if (const std::size_t at = output_.find("\x1b[c", answered_attributes);
+          at != std::string::npos) {
+        Send("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+        answered_attributes = at + 1;
+      }
       if (const std::size_t at = output_.find(kCursorStyleQuery, answered_style);
           at != std::string::npos) {
         Send("\x1bP1$r2 q\x1b\\");
