@@ -13,6 +13,7 @@ using vt::kAutowrapOn;
 using vt::kCsi;
 using vt::kCursorHide;
 using vt::kCursorShow;
+using vt::kEraseToRowEnd;
 using vt::kIndex;
 using vt::kResetScrollRegion;
 
@@ -116,6 +117,14 @@ int TerminalMirror::CursorTerminalRow(const ScreenModel& model) const {
   return std::clamp(TerminalRow(model.ShownRow()), 1, std::max(1, layout_.rows));
 }
 
+int TerminalMirror::TextEnd(const ScreenModel& model, int screen_row) const {
+  int column = VisibleColumns();
+  while (column > 0 && model.Cell(screen_row, column) == ' ') {
+    --column;
+  }
+  return column;
+}
+
 int TerminalMirror::VisibleColumns() const { return std::min(kScreenColumns, layout_.columns); }
 
 void TerminalMirror::MoveTo(int terminal_row, int column) {
@@ -162,10 +171,17 @@ void TerminalMirror::DrawCells(const ScreenModel& model) {
     }
     shell_rows_ = std::min(shell_rows_, row - 1);
     MoveTo(TerminalRow(row), first);
-    for (int column = first; column <= last; ++column) {
+    // Blanks after the row's text are erased, not written: terminals that
+    // reflow rows on a resize would keep written blanks as text.
+    const int text_end = TextEnd(model, row);
+    for (int column = first; column <= std::min(last, text_end); ++column) {
       const std::uint8_t byte = model.Cell(row, column);
       AppendGlyph(byte);
       shown[column - 1] = byte;
+    }
+    if (last > text_end) {
+      out_ += kEraseToRowEnd;
+      std::fill(shown.begin() + std::max(first, text_end + 1) - 1, shown.end(), ' ');
     }
   }
 }
@@ -185,9 +201,9 @@ void TerminalMirror::ScrollRows(int top, int bottom) {
   const int region_bottom = TerminalRow(bottom);
   // A window wholly above the terminal's first row moves nothing there.
   if (region_top == region_bottom) {
-    // Terminals refuse a scroll region of one row: blank the row instead.
+    // Terminals refuse a scroll region of one row: erase the row instead.
     MoveTo(region_bottom, 1);
-    out_.append(static_cast<std::size_t>(VisibleColumns()), ' ');
+    out_ += kEraseToRowEnd;
   } else if (region_top < region_bottom) {
     AppendScrollRegion(out_, region_top, region_bottom);
     MoveTo(region_bottom, 1);

@@ -99,6 +99,8 @@ class TerminalMirror : public ScreenMirror {
   int LastVisibleRow() const;
   int CursorTerminalRow(const ScreenModel& model) const;
   int VisibleColumns() const;
+  // The last column in view with a byte other than a blank; 0 for none.
+  int TextEnd(const ScreenModel& model, int screen_row) const;
 
   ByteSink& sink_;
   TerminalLayout layout_;

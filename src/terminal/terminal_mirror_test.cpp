@@ -230,6 +230,57 @@ TEST(TerminalMirror, DrawnAgainAfterAResizeTheShellsLinesAboveStay) {
   }
 }
 
+// Terminals that reflow rows on a resize keep written blanks as text, so no
+// row may end in blanks the mirror wrote: each is its text, then an erase.
+TEST(TerminalMirror, NoRowEndsInWrittenBlanks) {
+  struct Case {
+    const char* situation;
+    int columns;  // of the terminal, where the rows are drawn again
+    void (*redraw)(TerminalMirror&, const Console&, const FakeTerminal&);
+  };
+  const Case cases[] = {
+      {"drawn as printed", 80, [](TerminalMirror&, const Console&, const FakeTerminal&) {}},
+      {"drawn again after a resize", 80,
+       [](TerminalMirror& mirror, const Console& console, const FakeTerminal& terminal) {
+         mirror.DrawMoved(console.model(), mirror.layout(), terminal.cursor_row());
+       }},
+      {"drawn again on a wider terminal", 120,
+       [](TerminalMirror& mirror, const Console& console, const FakeTerminal& terminal) {
+         mirror.DrawMoved(console.model(), {.columns = 120}, terminal.cursor_row());
+       }},
+      {"drawn again on a narrower terminal", 60,
+       [](TerminalMirror& mirror, const Console& console, const FakeTerminal& terminal) {
+         mirror.DrawMoved(console.model(), {.columns = 60}, terminal.cursor_row());
+       }},
+      {"drawn anew after a continue", 80,
+       [](TerminalMirror& mirror, const Console& console, const FakeTerminal& terminal) {
+         mirror.DrawAnew(console.model(), mirror.layout(), terminal.cursor_row());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    ConsoleOnTerminal on(25, c.columns, {.block_top = 1, .columns = 80});
+    auto& [terminal, sink, mirror, keys, console] = on;
+    console.PrintLine("short");
+    console.PrintLine(std::string(80, 'x'));
+    console.PrintLine("");
+    // A field typed, then blanked as the editor's Esc does.
+    console.PrintText(".COM file:prog");
+    console.PlaceCursor(4, 11);
+    console.PrintText(std::string(65, ' '));
+    console.PlaceCursor(4, 11);
+    c.redraw(mirror, console, terminal);
+    console.Close();
+    const int block_top = mirror.layout().block_top;
+    for (int row = 1; row <= 5; ++row) {
+      const std::string text = testing::ShownText(console.model(), row);
+      EXPECT_EQ(text.substr(0, static_cast<std::size_t>(c.columns)),
+                terminal.WrittenRow(block_top + row - 1))
+          << "row " << row;
+    }
+  }
+}
+
 TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
   for (const std::optional<int> own_style : {std::optional<int>{}, std::optional<int>{2}}) {
     SCOPED_TRACE(own_style ? "style told" : "style unknown");

@@ -16,6 +16,8 @@ inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kCursorHide = "\x1b[?25l";
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
+// Erases from the cursor to the row's end (EL).
+inline constexpr std::string_view kEraseToRowEnd = "\x1b[K";
 // Down one row, scrolling at the region's bottom.
 inline constexpr std::string_view kIndex =
     "\x1b"

@@ -227,6 +227,8 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
   EXPECT_EQ(0, tmux.WaitForExit(std::chrono::seconds(60)));
   const ScreenLines finished = FinishedRows(c.moment);
   EXPECT_TRUE(WaitForWholePane(tmux, Joined(before, finished), seen)) << Show(seen);
+  // Written blanks would stay in a reflowing terminal's rows.
+  EXPECT_EQ(Joined(before, finished), tmux.WrittenPane()) << "blanks written at a row's end";
   EXPECT_TRUE(ShowsRow(tmux.Screen(), finished.back())) << "the report in view";
   if (c.moment == Moment::kConversion) {
     EXPECT_TRUE(dir.Read("BIG.BAS") == DataLinesOf(input)) << "the DATA lines differ";

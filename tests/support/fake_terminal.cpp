@@ -28,7 +28,7 @@ int Or(const std::vector<int>& numbers, std::size_t index, int fallback) {
 FakeTerminal::FakeTerminal(int rows, int columns)
     : rows_(rows),
       columns_(columns),
-      cells_(rows, std::vector<std::string>(columns, " ")),
+      cells_(rows, std::vector<std::string>(columns, kErased)),
       bottom_(rows) {}
 
 void FakeTerminal::Feed(std::string_view bytes) {
@@ -81,6 +81,9 @@ void FakeTerminal::Sequence(std::string_view parameters, char final_byte) {
     } else if (numbers[0] == 25) {
       visible_ = on;
     }
+  } else if (final_byte == 'K' && numbers[0] == 0) {
+    auto& cells = cells_[row_ - 1];
+    std::fill(cells.begin() + std::min(column_, columns_) - 1, cells.end(), kErased);
   } else if (final_byte == 'q' && parameters.ends_with(' ')) {
     style_ = Numbers(parameters.substr(0, parameters.size() - 1))[0];
   }
@@ -108,15 +111,26 @@ void FakeTerminal::Index() {
   for (int row = top_; row < bottom_; ++row) {
     cells_[row - 1] = cells_[row];
   }
-  cells_[bottom_ - 1].assign(columns_, " ");
+  cells_[bottom_ - 1].assign(columns_, kErased);
 }
 
 std::string FakeTerminal::Row(int row) const {
   std::string text;
   for (const auto& cell : cells_[row - 1]) {
-    text += cell;
+    text += cell.empty() ? " " : cell;
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string FakeTerminal::WrittenRow(int row) const {
+  const auto& cells = cells_[row - 1];
+  const auto end = std::find_if(cells.rbegin(), cells.rend(),
+                                [](const std::string& cell) { return !cell.empty(); });
+  std::string text;
+  for (auto cell = cells.begin(); cell != end.base(); ++cell) {
+    text += cell->empty() ? " " : *cell;
+  }
+  return text;
 }
 
 }  // namespace zembrax

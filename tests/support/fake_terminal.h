@@ -1,6 +1,7 @@
 // For tests: a small terminal that acts on the sequences the terminal side
-// sends (cursor position, scroll region, index, autowrap, cursor show/hide
-// and style), so a test compares the screen it shows instead of bytes.
+// sends (cursor position, scroll region, index, erase to the row's end,
+// autowrap, cursor show/hide and style), so a test compares the screen it
+// shows instead of bytes.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,9 @@ class FakeTerminal {
 
   // Row 1 to rows, one string a cell, trailing blanks removed.
   std::string Row(int row) const;
+  // The row up to its last cell written and not erased since, so blanks
+  // written at its end are kept.
+  std::string WrittenRow(int row) const;
   int cursor_row() const { return row_; }
   int cursor_column() const { return std::min(column_, columns_); }
   bool cursor_visible() const { return visible_; }
@@ -32,6 +36,9 @@ class FakeTerminal {
   void Sequence(std::string_view parameters, char final_byte);
   void Put(const std::string& glyph);
   void Index();
+
+  // A cell erased (or never written) holds no glyph.
+  static inline const std::string kErased;
 
   int rows_;
   int columns_;

@@ -63,12 +63,22 @@ CommandResult RunTmux(const std::vector<std::string>& arguments) {
   return result;
 }
 
-// The captured rows, trailing blanks removed.
-ScreenLines Lines(const std::string& captured) {
+enum class Blanks { kRemoved, kKept };
+
+// The captured rows, trailing blanks removed unless kept.
+ScreenLines Lines(const std::string& captured, Blanks blanks = Blanks::kRemoved) {
   std::istringstream text(captured);
   ScreenLines lines;
   for (std::string line; std::getline(text, line);) {
-    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    lines.push_back(blanks == Blanks::kKept ? line
+                                            : line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  return lines;
+}
+
+ScreenLines WithoutBlankRowsAtTheEnd(ScreenLines lines) {
+  while (!lines.empty() && lines.back().empty()) {
+    lines.pop_back();
   }
   return lines;
 }
@@ -122,11 +132,12 @@ void TmuxSession::SendText(const std::string& text) const {
 ScreenLines TmuxSession::Screen() const { return Lines(Tmux({"capture-pane", "-p", "-t", "0"})); }
 
 ScreenLines TmuxSession::WholePane() const {
-  ScreenLines lines = Lines(Tmux({"capture-pane", "-p", "-S", "-", "-t", "0"}));
-  while (!lines.empty() && lines.back().empty()) {
-    lines.pop_back();
-  }
-  return lines;
+  return WithoutBlankRowsAtTheEnd(Lines(Tmux({"capture-pane", "-p", "-S", "-", "-t", "0"})));
+}
+
+ScreenLines TmuxSession::WrittenPane() const {
+  return WithoutBlankRowsAtTheEnd(
+      Lines(Tmux({"capture-pane", "-p", "-N", "-S", "-", "-t", "0"}), Blanks::kKept));
 }
 
 PaneState TmuxSession::State() const {

@@ -47,6 +47,10 @@ class TmuxSession {
   // The pane's scrollback, then its rows, as Screen() gives them, without
   // the blank rows at the end.
   ScreenLines WholePane() const;
+  // As WholePane, but with the blanks written at the end of a row kept (tmux
+  // keeps a row as long as what was written on it, unless it was erased from
+  // its first column).
+  ScreenLines WrittenPane() const;
   // Cursor position and visibility, autowrap and scroll region of the pane.
   PaneState State() const;
   // Polls the screen until ready holds; false when it did not within timeout.
