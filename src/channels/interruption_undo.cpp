@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <new>
 
 #include "channels/undo_ledger.h"
 #include "signals/ending_signals.h"
@@ -83,14 +84,18 @@ struct UndoRecord {
 
 UndoRecord record;
 
-// A fault cannot wait: returning from it runs the faulting instruction again.
-bool IsFault(int signal_number) {
-  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL ||
-         signal_number == SIGFPE || signal_number == SIGTRAP;
+// A fault the process itself made cannot wait: returning from it runs the
+// faulting instruction again. The same signal sent by another process
+// (kill, whose si_code is SI_USER or another value below one) can.
+bool IsRealFault(int signal_number, const siginfo_t* info) {
+  const bool fault_signal = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                            signal_number == SIGILL || signal_number == SIGFPE ||
+                            signal_number == SIGTRAP;
+  return fault_signal && info != nullptr && info->si_code > 0;
 }
 
-void OnEndingSignal(int signal_number) {
-  if (record.writing != 0 && !IsFault(signal_number)) {
+void OnEndingSignal(int signal_number, siginfo_t* info, void* /*context*/) {
+  if (record.writing != 0 && !IsRealFault(signal_number, info)) {
     if (record.waiting_signal == 0) {
       record.waiting_signal = signal_number;
     }
@@ -107,6 +112,17 @@ void OnEndingSignal(int signal_number) {
   // Blocked while this runs, the raised signal reaches the earlier action on return.
   record.handlers.HandOn(signal_number);
   errno = saved_errno;
+}
+
+// Ends a write's window: a signal that came meanwhile goes on now.
+void EndWriting() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  record.writing = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int waiting = record.waiting_signal; waiting != 0) {
+    record.waiting_signal = 0;
+    raise(waiting);
+  }
 }
 
 }  // namespace
@@ -132,6 +148,13 @@ ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
   // Holding the signals off in the handler itself costs no system call per write.
   record.writing = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  try {
+    // Before the write, so that no byte is written that could not be noted.
+    record.ledger.MakeRoomForOneMore();
+  } catch (const std::bad_alloc&) {
+    EndWriting();
+    throw;
+  }
   const ssize_t written = write(fd, bytes.data(), bytes.size());
   const int error = errno;
   if (written > 0) {
@@ -142,13 +165,7 @@ ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
       record.ledger.Written(end - written, bytes.first(static_cast<std::size_t>(written)));
     }
   }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  record.writing = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (const int waiting = record.waiting_signal; waiting != 0) {
-    record.waiting_signal = 0;
-    raise(waiting);
-  }
+  EndWriting();
   errno = error;
   return written;
 }

@@ -18,7 +18,8 @@ namespace zembrax {
 void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uint8_t> overwritten);
 
 // One write() of bytes to fd. Into the armed file, the ending signals wait
-// until the range it landed on is noted. Answers as write() does.
+// until the range it landed on is noted. Answers as write() does; throws
+// std::bad_alloc, with nothing written, when there is no memory to note it.
 ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes);
 
 // Ending signals leave the file as it is, with their earlier actions back.

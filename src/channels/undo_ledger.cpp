@@ -54,8 +54,17 @@ void UndoLedger::Start(std::int64_t position, std::span<const std::uint8_t> over
   position_ = position;
   overwritten_size_ = std::min(overwritten.size(), overwritten_.size());
   std::copy_n(overwritten.begin(), overwritten_size_, overwritten_.begin());
-  range_count_ = 0;
+  ranges_.clear();
   written_to_ = position;
+}
+
+void UndoLedger::MakeRoomForOneMore() {
+  // Doubling keeps the allocations few however often another program
+  // writes between the run's pieces.
+  constexpr std::size_t kFirstRoom = 16;
+  if (ranges_.size() == ranges_.capacity()) {
+    ranges_.reserve(std::max(kFirstRoom, 2 * ranges_.capacity()));
+  }
 }
 
 void UndoLedger::Written(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept {
@@ -64,29 +73,26 @@ void UndoLedger::Written(std::int64_t offset, std::span<const std::uint8_t> byte
   }
   if (offset < written_to_) {
     // The file was cut to offset or less: nothing of the run's is left past it.
-    while (range_count_ > 0 && ranges_[range_count_ - 1].start >= offset) {
-      --range_count_;
+    while (!ranges_.empty() && ranges_.back().start >= offset) {
+      ranges_.pop_back();
     }
-    if (range_count_ > 0 && ranges_[range_count_ - 1].end > offset) {
-      ranges_[range_count_ - 1].end = offset;
-      ranges_[range_count_ - 1].whole = false;
+    if (!ranges_.empty() && ranges_.back().end > offset) {
+      ranges_.back().end = offset;
+      ranges_.back().whole = false;
     }
   }
   const auto end = offset + static_cast<std::int64_t>(bytes.size());
   written_to_ = end;
-  if (range_count_ > 0) {
-    Range& last = ranges_[range_count_ - 1];
+  if (!ranges_.empty()) {
+    Range& last = ranges_.back();
     if (last.whole && last.end == offset) {
       last.end = end;
       last.checksum.Carry(bytes);
       return;
     }
   }
-  if (range_count_ < ranges_.size()) {
-    Range& added = ranges_[range_count_++];
-    added = Range{offset, end, Checksum{}, true};
-    added.checksum.Carry(bytes);
-  }
+  Range& added = ranges_.emplace_back(Range{offset, end, Checksum{}, true, false});
+  added.checksum.Carry(bytes);
 }
 
 bool UndoLedger::StillHolds(UndoFile& file, const Range& range, std::int64_t size) const noexcept {
@@ -108,48 +114,78 @@ bool UndoLedger::StillHolds(UndoFile& file, const Range& range, std::int64_t siz
   return checksum == range.checksum;
 }
 
-void UndoLedger::PutBack(UndoFile& file) const noexcept {
+// Marks the ranges that still hold the run's bytes for removal; after a
+// Ctrl-Z the front of the range written from the mark on gets the
+// overwritten bytes back instead. False when that write failed.
+bool UndoLedger::MarkRemoved(UndoFile& file, std::int64_t size) noexcept {
+  for (Range& range : ranges_) {
+    range.removed = StillHolds(file, range, size);
+  }
+  Range& first = ranges_.front();
+  if (overwritten_size_ == 0 || first.start != position_ || !first.removed) {
+    return true;
+  }
+  const auto restored =
+      std::min<std::int64_t>(static_cast<std::int64_t>(overwritten_size_), first.end - first.start);
+  if (!file.WriteAt(first.start,
+                    std::span(overwritten_.data(), static_cast<std::size_t>(restored)))) {
+    return false;
+  }
+  first.start += restored;
+  first.removed = first.start < first.end;
+  return true;
+}
+
+void UndoLedger::PutBack(UndoFile& file) noexcept {
   const std::int64_t size = file.Size();
-  if (size < 0 || range_count_ == 0) {
+  if (size < 0 || ranges_.empty() || !MarkRemoved(file, size)) {
     return;
   }
-  // The ranges to remove, in file order; after a Ctrl-Z the run wrote one
-  // range from the mark on, whose front gets the overwritten bytes back.
-  std::array<Range, kMostRanges> removed{};
-  std::size_t removed_count = 0;
-  if (overwritten_size_ > 0) {
-    const Range& range = ranges_[0];
-    if (range_count_ != 1 || range.start != position_ || !StillHolds(file, range, size)) {
-      return;
+  // What lies between the removed ranges moves down over them, in file order.
+  bool removing = false;
+  std::int64_t to = 0;    // where the next kept byte goes
+  std::int64_t from = 0;  // the first byte not yet moved
+  for (const Range& range : ranges_) {
+    if (!range.removed) {
+      continue;
     }
-    const auto restored = std::min<std::int64_t>(static_cast<std::int64_t>(overwritten_size_),
-                                                 range.end - range.start);
-    if (!file.WriteAt(range.start,
-                      std::span(overwritten_.data(), static_cast<std::size_t>(restored)))) {
-      return;
-    }
-    if (range.start + restored < range.end) {
-      removed[removed_count++] = Range{range.start + restored, range.end, Checksum{}, true};
-    }
-  } else {
-    for (std::size_t i = 0; i < range_count_; ++i) {
-      if (StillHolds(file, ranges_[i], size)) {
-        removed[removed_count++] = ranges_[i];
+    if (removing) {
+      if (!MoveDown(file, from, range.start, to)) {
+        return;
       }
+      to += range.start - from;
+    } else {
+      removing = true;
+      to = range.start;
     }
+    from = range.end;
   }
-  if (removed_count == 0) {
+  if (!removing) {
     return;
   }
-  std::int64_t to = removed[0].start;
-  for (std::size_t i = 0; i < removed_count; ++i) {
-    const std::int64_t until = i + 1 < removed_count ? removed[i + 1].start : size;
-    if (!MoveDown(file, removed[i].end, until, to)) {
+  // Then what follows the last one, and again whatever another program
+  // appended while the bytes were moving, until nothing more came.
+  std::int64_t end = size;
+  for (;;) {
+    if (!MoveDown(file, from, end, to)) {
       return;
     }
-    to += until - removed[i].end;
+    to += end - from;
+    from = end;
+    const std::int64_t now = file.Size();
+    if (now < 0) {
+      return;
+    }
+    const bool grew = now > end;
+    end = now;
+    if (!grew) {
+      break;
+    }
   }
-  file.Truncate(to);
+  // A file cut meanwhile below the kept bytes is never made longer.
+  if (to < end) {
+    file.Truncate(to);
+  }
 }
 
 }  // namespace zembrax

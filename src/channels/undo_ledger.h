@@ -1,14 +1,16 @@
 // What a run wrote into its output, noted piece by piece, so that an ending
 // signal can take back exactly the run's own bytes: whatever other programs
 // wrote into the file meanwhile stays, in its order. Only offsets and a
-// checksum of each range are kept, in fixed room, so the taking back needs
-// no allocation and works from a signal handler.
+// checksum of each range are kept; the room for the next range is made
+// before each write, so the taking back needs no allocation and works from
+// a signal handler.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace zembrax {
 
@@ -28,23 +30,25 @@ class UndoFile {
 
 class UndoLedger {
  public:
-  // Separate ranges noted at most: another program writing between the
-  // run's pieces makes a new one each time. Pieces past that stay.
-  static constexpr std::size_t kMostRanges = 64;
   // The most bytes a run overwrites from a Ctrl-Z on.
   static constexpr std::size_t kMostOverwritten = 128;
 
   // Starts over for output from position on, where overwritten were the
   // file's bytes from there to its end (none when appending).
   void Start(std::int64_t position, std::span<const std::uint8_t> overwritten) noexcept;
-  // Notes that the run wrote bytes at offset.
+  // Makes sure the next Written needs no allocation; throws std::bad_alloc
+  // (leaving everything noted as it was) when there is no memory for it.
+  void MakeRoomForOneMore();
+  // Notes that the run wrote bytes at offset; MakeRoomForOneMore came first.
   void Written(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept;
   // Takes the run's own bytes back out of file: the overwritten bytes go back
-  // where they were, the appended ones are removed and what follows them is
-  // moved down. A range that no longer holds what the run wrote (another
-  // program cut or rewrote it) stays as that program left it. The file never
-  // grows and gets no byte that neither wrote.
-  void PutBack(UndoFile& file) const noexcept;
+  // where they were, the appended ones are removed and what follows them,
+  // also what another program appends while this runs, is moved down. A
+  // range that no longer holds what the run wrote (another program cut or
+  // rewrote it) stays as that program left it. The file never grows and
+  // gets no byte that neither wrote; a read or write that fails leaves the
+  // rest as it is.
+  void PutBack(UndoFile& file) noexcept;
 
  private:
   // A checksum over a range's bytes, carried on piece by piece eight bytes
@@ -62,16 +66,17 @@ class UndoLedger {
     std::int64_t start = 0;
     std::int64_t end = 0;
     Checksum checksum{};
-    bool whole = true;  // false once another program cut the file inside it
+    bool whole = true;     // false once another program cut the file inside it
+    bool removed = false;  // set by PutBack: the range still holds the run's bytes
   };
 
   bool StillHolds(UndoFile& file, const Range& range, std::int64_t size) const noexcept;
+  bool MarkRemoved(UndoFile& file, std::int64_t size) noexcept;
 
   std::int64_t position_ = 0;
   std::array<std::uint8_t, kMostOverwritten> overwritten_{};
   std::size_t overwritten_size_ = 0;
-  std::array<Range, kMostRanges> ranges_{};
-  std::size_t range_count_ = 0;
+  std::vector<Range> ranges_;
   // Where the run's last write ended: a later write that starts before it
   // shows that another program cut the file meanwhile.
   std::int64_t written_to_ = 0;

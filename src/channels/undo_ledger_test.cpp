@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zembrax {
@@ -71,22 +72,33 @@ struct Scene {
 };
 
 // Plays the scene as the run and the other program would, the ledger noting
-// the run's writes, then takes the run's bytes back.
-std::string AfterUndo(const Scene& scene) {
-  MemoryFile file(scene.before);
+// the run's writes, then takes the run's bytes back. After a Ctrl-Z the
+// run's first write lands at the mark while the mark is inside the file,
+// else at the end, and every later one at the end.
+std::string AfterUndo(const Scene& scene, MemoryFile& file) {
+  file.bytes() = scene.before;
   const std::size_t ctrl_z = scene.before.find('\x1A');
-  const bool appending = ctrl_z == std::string::npos;
-  std::size_t cursor = appending ? scene.before.size() : ctrl_z;
+  bool positioned = ctrl_z != std::string::npos;
   UndoLedger ledger;
-  ledger.Start(static_cast<std::int64_t>(cursor),
-               BytesOf(appending ? std::string() : scene.before.substr(ctrl_z)));
+  ledger.Start(static_cast<std::int64_t>(positioned ? ctrl_z : scene.before.size()),
+               BytesOf(positioned ? scene.before.substr(ctrl_z) : std::string()));
   for (const Step& step : scene.steps) {
     switch (step.act) {
       case Act::kRunWrites: {
-        const std::size_t at = appending ? file.bytes().size() : cursor;
+        std::size_t at = file.bytes().size();
+        if (std::exchange(positioned, false)) {
+          // Found so before the first write, the output starts over from there.
+          if (ctrl_z > at) {
+            ledger.Start(static_cast<std::int64_t>(at), {});
+          } else {
+            ledger.Start(static_cast<std::int64_t>(ctrl_z),
+                         BytesOf(scene.before.substr(ctrl_z, at - ctrl_z)));
+            at = ctrl_z;
+          }
+        }
+        ledger.MakeRoomForOneMore();
         file.WriteAt(static_cast<std::int64_t>(at), BytesOf(step.text));
         ledger.Written(static_cast<std::int64_t>(at), BytesOf(step.text));
-        cursor = at + step.text.size();
         break;
       }
       case Act::kOtherAppends:
@@ -105,6 +117,11 @@ std::string AfterUndo(const Scene& scene) {
   }
   ledger.PutBack(file);
   return file.bytes();
+}
+
+std::string AfterUndo(const Scene& scene) {
+  MemoryFile file("");
+  return AfterUndo(scene, file);
 }
 
 TEST(UndoLedger, TakesBackOnlyTheRunsOwnBytes) {
@@ -190,6 +207,24 @@ TEST(UndoLedger, TakesBackOnlyTheRunsOwnBytes) {
        marked,
        {{Act::kRunWrites, piece1}, {Act::kOtherReplaces, ""}},
        ""},
+      {"after a Ctrl-Z, another program appends between the run's pieces",
+       marked,
+       {{Act::kRunWrites, piece1}, {Act::kOtherAppends, other}, {Act::kRunWrites, piece2}},
+       marked + other},
+      // The run then appends into the emptied file: nothing of the old tail to put back.
+      {"after a Ctrl-Z, the file was emptied before the run's first write",
+       marked,
+       {{Act::kOtherReplaces, ""}, {Act::kRunWrites, piece1}, {Act::kRunWrites, piece2}},
+       ""},
+      // Only what was left of the tail goes back: the cut bytes stay cut.
+      {"after a Ctrl-Z, the file was cut inside the tail before the run's first write",
+       marked,
+       {{Act::kOtherCutsTo,
+         "10 END\r\n\x1A"
+         "aft"},
+        {Act::kRunWrites, piece1}},
+       "10 END\r\n\x1A"
+       "aft"},
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.what);
@@ -197,20 +232,112 @@ TEST(UndoLedger, TakesBackOnlyTheRunsOwnBytes) {
   }
 }
 
-// Past the room for separate ranges the later pieces stay, and every piece
-// noted before still goes, with the other program's bytes kept.
-TEST(UndoLedger, KeepsThePiecesPastItsRoom) {
-  Scene scene{"interleaved more often than there is room", "OLD\r\n", {}, "OLD\r\n"};
-  for (std::size_t i = 0; i < UndoLedger::kMostRanges + 2; ++i) {
+// However often another program wrote between the run's pieces, every
+// piece goes and every line of the other program's stays.
+TEST(UndoLedger, TakesBackAnyNumberOfInterleavedPieces) {
+  constexpr int kInterleavings = 1000;
+  Scene scene{"interleaved many times", "OLD\r\n", {}, "OLD\r\n"};
+  for (int i = 0; i < kInterleavings; ++i) {
     scene.steps.push_back({Act::kRunWrites, "R" + std::to_string(i) + ";"});
     scene.steps.push_back({Act::kOtherAppends, "o" + std::to_string(i) + ";"});
     scene.expected += "o" + std::to_string(i) + ";";
-    if (i >= UndoLedger::kMostRanges) {
-      scene.expected.insert(scene.expected.size() - scene.steps.back().text.size(),
-                            "R" + std::to_string(i) + ";");
-    }
   }
   EXPECT_EQ(AfterUndo(scene), scene.expected);
+}
+
+// Another program appends while the undo moves bytes: the bytes it appends
+// then stay too, however many times it comes.
+class AppendedDuringTheUndo : public MemoryFile {
+ public:
+  explicit AppendedDuringTheUndo(std::vector<std::string> lines)
+      : MemoryFile(""), lines_(std::move(lines)) {}
+  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
+    const bool written = MemoryFile::WriteAt(offset, bytes);
+    if (undoing_ && next_ < lines_.size()) {
+      this->bytes() += lines_[next_++];
+    }
+    return written;
+  }
+  void StartUndo() { undoing_ = true; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  bool undoing_ = false;
+};
+
+TEST(UndoLedger, KeepsWhatAnotherProgramAppendsWhileItRuns) {
+  const std::string old = "10 REM OLD\r\n";
+  const std::string other = "99 REM OTHER\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> appended_during_the_undo;
+  };
+  const Case cases[] = {
+      {"one line", {"LATE\r\n"}},
+      {"a line at each move", {"A\r\n", "B\r\n", "C\r\n", "D\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppendedDuringTheUndo file(c.appended_during_the_undo);
+    UndoLedger ledger;
+    file.bytes() = old;
+    ledger.Start(static_cast<std::int64_t>(old.size()), {});
+    const std::string piece(5000, 'R');
+    ledger.MakeRoomForOneMore();
+    file.WriteAt(static_cast<std::int64_t>(old.size()), BytesOf(piece));
+    ledger.Written(static_cast<std::int64_t>(old.size()), BytesOf(piece));
+    file.bytes() += other;
+    file.StartUndo();
+    ledger.PutBack(file);
+    std::string expected = old + other;
+    for (const std::string& line : c.appended_during_the_undo) {
+      expected += line;
+    }
+    EXPECT_EQ(file.bytes(), expected);
+  }
+}
+
+// The file's reads or writes fail while the undo moves bytes: it gives up
+// and leaves the other program's bytes where they are, cutting nothing.
+class FailingFile : public MemoryFile {
+ public:
+  enum class Failing { kReads, kWrites };
+  explicit FailingFile(Failing failing) : MemoryFile(""), failing_(failing) {}
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) noexcept override {
+    // The checks read the run's ranges first; only the moves read past them.
+    if (failing_ == Failing::kReads && offset >= fail_reads_from_) {
+      return -1;
+    }
+    return MemoryFile::ReadAt(offset, bytes);
+  }
+  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
+    return failing_ != Failing::kWrites && MemoryFile::WriteAt(offset, bytes);
+  }
+  void FailReadsFrom(std::int64_t offset) { fail_reads_from_ = offset; }
+
+ private:
+  Failing failing_;
+  std::int64_t fail_reads_from_ = 0;
+};
+
+TEST(UndoLedger, GivesUpWholeWhenItCannotMoveTheBytesDown) {
+  const std::string old = "10 REM OLD\r\n";
+  const std::string run = "DATA &H01,&H02\r\n";
+  const std::string other = "99 REM OTHER\r\n";
+  const std::string whole = old + run + other;
+  for (const auto failing : {FailingFile::Failing::kReads, FailingFile::Failing::kWrites}) {
+    SCOPED_TRACE(failing == FailingFile::Failing::kReads ? "reads fail" : "writes fail");
+    FailingFile file(failing);
+    file.bytes() = whole;
+    file.FailReadsFrom(static_cast<std::int64_t>(old.size() + run.size()));
+    UndoLedger ledger;
+    ledger.Start(static_cast<std::int64_t>(old.size()), {});
+    ledger.MakeRoomForOneMore();
+    ledger.Written(static_cast<std::int64_t>(old.size()), BytesOf(run));
+    ledger.PutBack(file);
+    EXPECT_EQ(file.bytes(), whole);
+  }
 }
 
 }  // namespace

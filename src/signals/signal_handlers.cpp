@@ -10,6 +10,20 @@ void SignalHandlers::Install(std::span<const int> signals, void (*handler)(int),
   action.sa_handler = handler;
   action.sa_mask = mask;
   action.sa_flags = flags;
+  Install(signals, action, ignored);
+}
+
+void SignalHandlers::Install(std::span<const int> signals, void (*handler)(int, siginfo_t*, void*),
+                             int flags, const sigset_t& mask, Ignored ignored) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_mask = mask;
+  action.sa_flags = flags | SA_SIGINFO;
+  Install(signals, action, ignored);
+}
+
+void SignalHandlers::Install(std::span<const int> signals, const struct sigaction& action,
+                             Ignored ignored) {
   for (const int signal_number : signals) {
     const auto index = static_cast<std::size_t>(signal_number);
     struct sigaction previous {};

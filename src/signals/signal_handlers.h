@@ -20,6 +20,9 @@ class SignalHandlers {
   // flags as for sigaction, keeping the actions it replaces.
   void Install(std::span<const int> signals, void (*handler)(int), int flags, const sigset_t& mask,
                Ignored ignored);
+  // As above, for a handler that is told who sent the signal (SA_SIGINFO).
+  void Install(std::span<const int> signals, void (*handler)(int, siginfo_t*, void*), int flags,
+               const sigset_t& mask, Ignored ignored);
   // Puts back every action Install replaced and not handed on since.
   void Remove() noexcept;
   // From a handler: puts signal_number's earlier action back and raises the
@@ -28,6 +31,8 @@ class SignalHandlers {
   void HandOn(int signal_number) noexcept;
 
  private:
+  void Install(std::span<const int> signals, const struct sigaction& action, Ignored ignored);
+
   std::array<struct sigaction, NSIG> previous_{};
   std::array<volatile std::sig_atomic_t, NSIG> installed_{};
 };

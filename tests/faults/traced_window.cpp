@@ -1,0 +1,76 @@
+#include "faults/traced_window.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zembrax::faults {
+namespace {
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+bool Ended(pid_t pid) {
+  siginfo_t ended{};
+  return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid != 0;
+}
+
+// The process that traces pid, 0 when none does or pid is gone.
+pid_t TracerOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("TracerPid:", 0) == 0) {
+      return static_cast<pid_t>(std::stol(line.substr(10)));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string WhyNoStrace() {
+  const auto probe = testing::RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}, "/");
+  if (probe.exit_code == 127) {
+    return "strace is not installed (Debian package strace)";
+  }
+  if (probe.exit_code != 0) {
+    return "strace cannot trace here: " + probe.output;
+  }
+  return "";
+}
+
+StraceAttached::StraceAttached(pid_t pid, const std::vector<std::string>& filters) {
+  std::vector<std::string> arguments = {"-o", "/dev/null", "-p", std::to_string(pid)};
+  arguments.insert(arguments.end(), filters.begin(), filters.end());
+  strace_ = std::make_unique<testing::BackgroundProgram>(kStrace, arguments, "/");
+  while (!(attached_ = TracerOf(pid) == strace_->pid()) && !Ended(strace_->pid())) {
+    poll(nullptr, 0, 1);
+  }
+}
+
+StraceAttached::~StraceAttached() { strace_->Finish(); }
+
+std::string SystemCallOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+bool WaitForSystemCall(const testing::BackgroundProgram& program, long number) {
+  for (;;) {
+    std::istringstream fields(SystemCallOf(program.pid()));
+    long in = -1;
+    if (fields >> in && in == number) {
+      return true;
+    }
+    if (Ended(program.pid())) {
+      return false;
+    }
+    poll(nullptr, 0, 1);
+  }
+}
+
+}  // namespace zembrax::faults

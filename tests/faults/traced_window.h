@@ -1,0 +1,45 @@
+// Windows inside a running program made with strace: a system call held
+// back by a delay, or made to fail, while the test acts.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+
+namespace zembrax::faults {
+
+// Why strace cannot be used here, or empty when it can.
+std::string WhyNoStrace();
+
+// strace attached to a running (or stopped) program, its filters given as
+// strace arguments ("-e", "inject=..."), for as long as the object lives.
+// Made once the program is traced.
+class StraceAttached {
+ public:
+  StraceAttached(pid_t pid, const std::vector<std::string>& filters);
+  // Waits for strace, which ends with the program it traces.
+  ~StraceAttached();
+  StraceAttached(const StraceAttached&) = delete;
+  StraceAttached& operator=(const StraceAttached&) = delete;
+
+  // False when strace ended before the program was traced.
+  bool attached() const { return attached_; }
+
+ private:
+  std::unique_ptr<testing::BackgroundProgram> strace_;
+  bool attached_ = false;
+};
+
+// The system call the process is in or held at, as /proc shows it
+// ("1 0x4 ..." for a write to descriptor 4), or "" once it is gone.
+std::string SystemCallOf(pid_t pid);
+
+// Polls until the program is in the system call numbered number; false
+// when it ended first.
+bool WaitForSystemCall(const testing::BackgroundProgram& program, long number);
+
+}  // namespace zembrax::faults

@@ -1,0 +1,206 @@
+// A conversion interrupted where its undo meets other programs or the
+// file's own failures, each window held open by stopping the run or by
+// strace: the undo takes back every piece of the run's, keeps what others
+// write even while it runs, waits for the write in progress when a fault
+// signal comes from kill, and gives up rather than cut or spin when the
+// file fails it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faults/fault_run.h"
+#include "faults/traced_window.h"
+#include "support/temp_dir.h"
+
+namespace zembrax::faults {
+namespace {
+
+const std::string kExisting = "10 REM BEFORE\r\n";
+
+// A run converting a large input into OUT.BAS, stopped once its first
+// lines are in the file.
+class StoppedRun {
+ public:
+  StoppedRun(const testing::TempDir& dir, unsigned seed)
+      : input_(RandomBytes(1 << 20, seed)), path_(dir / "OUT.BAS") {
+    dir.Write("BIG.COM", input_);
+    dir.Write("OUT.BAS", kExisting);
+    run_.emplace(std::vector<std::string>{"big", "out.bas"}, dir.path());
+  }
+
+  // Stops the run once the file is longer than size; false when it ended first.
+  bool StopOnceLongerThan(std::size_t size) {
+    const auto stopped_at = StopOnceGrown(*run_, path_, size);
+    return stopped_at.has_value() && *stopped_at < kExisting.size() + DataLinesOf(input_).size();
+  }
+  void Signal(int signal_number) const { kill(run_->pid(), signal_number); }
+  ZembraxInBackground& run() { return *run_; }
+
+ private:
+  std::string input_;
+  std::string path_;
+  std::optional<ZembraxInBackground> run_;
+};
+
+TEST(UndoWindows, TakesBackEveryPieceHoweverOftenAnotherProgramWroteBetween) {
+  constexpr int kInterleavings = 100;
+  testing::TempDir dir;
+  StoppedRun stopped(dir, 40);
+  std::string expected = kExisting;
+  ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
+  for (int i = 0; i < kInterleavings; ++i) {
+    const std::string line = std::to_string(1000 + i) + " REM OTHER\r\n";
+    AppendUnlocked(dir / "OUT.BAS", line);
+    expected += line;
+    const std::size_t size = dir.Read("OUT.BAS").size();
+    stopped.Signal(SIGCONT);
+    ASSERT_TRUE(stopped.StopOnceLongerThan(size)) << "the run ended after " << i << " lines";
+  }
+  stopped.Signal(SIGTERM);
+  stopped.Signal(SIGCONT);
+  const auto result = stopped.run().Finish();
+
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  const std::string left = dir.Read("OUT.BAS");
+  EXPECT_TRUE(left == expected) << left.size() << " bytes left, " << expected.size() << " expected";
+}
+
+// The run is stopped with another program's line after its lines, so the
+// undo moves that line down; its first move is held back while a second
+// line is appended.
+TEST(UndoWindows, KeepsWhatAnotherProgramAppendsWhileTheUndoRuns) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::string other = "99 REM OTHER\r\n";
+  const std::string late = "100 REM DURING THE UNDO\r\n";
+  testing::TempDir dir;
+  StoppedRun stopped(dir, 41);
+  ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
+  AppendUnlocked(dir / "OUT.BAS", other);
+  const StraceAttached strace(stopped.run().pid(), {"-e", "trace=pwrite64", "-e",
+                                                    "inject=pwrite64:delay_enter=2000000:when=1"});
+  ASSERT_TRUE(strace.attached());
+  stopped.Signal(SIGTERM);
+  stopped.Signal(SIGCONT);
+  ASSERT_TRUE(WaitForSystemCall(stopped.run(), SYS_pwrite64));
+  AppendUnlocked(dir / "OUT.BAS", late);
+  ASSERT_EQ(SystemCallOf(stopped.run().pid()).rfind(std::to_string(SYS_pwrite64) + " ", 0), 0U)
+      << "the line came after the held move";
+  const auto result = stopped.run().Finish();
+
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(dir.Read("OUT.BAS"), kExisting + other + late);
+}
+
+// Another process sends a fault signal while the run's write is held back
+// on its way out: the piece written is noted first and goes with the rest.
+TEST(UndoWindows, AFaultSignalSentWithKillWaitsForTheWriteInProgress) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    testing::TempDir dir;
+    StoppedRun stopped(dir, 42);
+    ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
+    const StraceAttached strace(
+        stopped.run().pid(), {"-e", "trace=write", "-e", "inject=write:delay_exit=1000000:when=1"});
+    ASSERT_TRUE(strace.attached());
+    stopped.Signal(SIGCONT);
+    ASSERT_TRUE(WaitForSystemCall(stopped.run(), SYS_write));
+    stopped.Signal(signal_number);
+    const auto result = stopped.run().Finish();
+
+    EXPECT_EQ(result.exit_code, 128 + signal_number);
+    const std::string left = dir.Read("OUT.BAS");
+    EXPECT_TRUE(left == kExisting) << left.size() << " bytes left";
+  }
+}
+
+// The undo cannot move another program's line down over the run's lines:
+// it leaves the file as the signal found it, the other program's line whole.
+TEST(UndoWindows, GivesUpAndLeavesTheFileWholeWhenItCannotMoveBytesDown) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  constexpr std::size_t kReadSize = 4096;  // the undo reads the file in pieces of this size
+  const std::string other = "99 REM OTHER\r\n";
+  struct Row {
+    const char* what;
+    std::string (*injection)(std::size_t run_bytes);
+  };
+  const Row rows[] = {
+      {"a positioned write fails",
+       [](std::size_t) { return std::string("inject=pwrite64:error=EIO"); }},
+      // The reads that check the run's bytes come first and succeed.
+      {"a read of the bytes to move fails",
+       [](std::size_t run_bytes) {
+         return "inject=pread64:error=EIO:when=" +
+                std::to_string((run_bytes + kReadSize - 1) / kReadSize + 1);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::TempDir dir;
+    StoppedRun stopped(dir, 43);
+    ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
+    const std::size_t run_bytes = dir.Read("OUT.BAS").size() - kExisting.size();
+    AppendUnlocked(dir / "OUT.BAS", other);
+    const std::string at_the_signal = dir.Read("OUT.BAS");
+    const StraceAttached strace(stopped.run().pid(), {"-e", row.injection(run_bytes)});
+    ASSERT_TRUE(strace.attached());
+    stopped.Signal(SIGTERM);
+    stopped.Signal(SIGCONT);
+    const auto result = stopped.run().Finish();
+
+    EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+    const std::string left = dir.Read("OUT.BAS");
+    EXPECT_TRUE(left == at_the_signal)
+        << left.size() << " bytes left, not " << at_the_signal.size();
+  }
+}
+
+// Waits for the program's end at most a minute: one stuck in its handler
+// is killed, and the test says so.
+testing::ProgramResult FinishWithin(testing::BackgroundProgram& program) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+             0 &&
+         ended.si_pid == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the run did not end";
+      kill(program.pid(), SIGKILL);
+      break;
+    }
+    poll(nullptr, 0, 10);
+  }
+  return program.Finish();
+}
+
+TEST(UndoWindows, ACutThatFailsEndsTheRunByItsSignal) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  testing::TempDir dir;
+  StoppedRun stopped(dir, 44);
+  ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
+  const StraceAttached strace(stopped.run().pid(), {"-e", "inject=ftruncate:error=EIO"});
+  ASSERT_TRUE(strace.attached());
+  stopped.Signal(SIGTERM);
+  stopped.Signal(SIGCONT);
+
+  EXPECT_EQ(FinishWithin(stopped.run()).exit_code, 128 + SIGTERM);
+}
+
+}  // namespace
+}  // namespace zembrax::faults
