@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -71,6 +72,15 @@ void WriteProg(const TempDir& dir) { dir.Write("PROG.COM", kProg25); }
 
 void WriteP(const TempDir& dir) { dir.Write("P.COM", kProg25); }
 
+// The permission bits of a file, in octal.
+std::string ModeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(0, stat(path.c_str(), &status)) << path;
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", status.st_mode & 07777U);
+  return octal;
+}
+
 std::string ConvertedProg(const std::string& output_name) {
   return ProgressLines(output_name) + ReportLine(25);
 }
@@ -119,6 +129,20 @@ const RunCase kRunCases[] = {
            dir.Read("PROG.BAS"));
        EXPECT_EQ(kProg25, dir.Read("PROG.COM"));
      }},
+    {"a created output may be read and written by all the umask leaves",
+     WriteProg,
+     {"prog"},
+     0,
+     [](auto&) { return ConvertedProg("PROG.BAS"); },
+     [](const TempDir& dir) { EXPECT_EQ("0644", ModeOf(dir / "PROG.BAS")); },
+     {.umask = 022}},
+    {"a created output under a umask that leaves only its owner",
+     WriteProg,
+     {"prog"},
+     0,
+     [](auto&) { return ConvertedProg("PROG.BAS"); },
+     [](const TempDir& dir) { EXPECT_EQ("0600", ModeOf(dir / "PROG.BAS")); },
+     {.umask = 077}},
     {"two names: the output has no extension added",
      WriteProg,
      {"prog", "out"},

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,9 @@ void ApplyLimits(const ChildLimits& limits) {
     if (setrlimit(RLIMIT_FSIZE, &cap) != 0) {
       _exit(120);
     }
+  }
+  if (limits.umask) {
+    umask(*limits.umask);
   }
   if (limits.drop_root && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {

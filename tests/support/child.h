@@ -1,6 +1,7 @@
 // Runs test code or a program in a child process under the limits a test
 // needs: without root rights (CI runs as root, which ignores file
-// permissions), or with a cap on the size of files it writes.
+// permissions), with a cap on the size of files it writes, or with a mask
+// for the modes of files it creates.
 #pragma once
 
 #include <sys/resource.h>
@@ -24,6 +25,8 @@ struct ChildLimits {
   std::optional<rlim_t> file_size_limit{};
   // RLIMIT_AS in bytes: allocations past it fail.
   std::optional<rlim_t> address_space_limit{};
+  // The mask for the modes of the files it creates.
+  std::optional<mode_t> umask{};
 };
 
 // fork() after flushing the output streams; a failure is recorded in the
