@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/child.h"
+#include "support/cpu_time.h"
 #include "support/example_program.h"
 #include "support/temp_dir.h"
 
@@ -93,12 +94,14 @@ class NonBlockingInputRun {
     ASSERT_EQ(static_cast<ssize_t>(keys.size()), write(keys_, keys.data(), keys.size()));
   }
 
-  // Ends the input, reads the rest of the output and returns the exit status.
+  // Ends the input, waits for the end of the run and returns its exit
+  // status, then reads the rest of the output. A run that spins instead of
+  // ending fails the test; a whole run uses a small part of the bound.
   int Finish() {
     close(keys_);
     keys_ = -1;
+    exit_code_ = WaitForChildWithin(child_, std::chrono::seconds(2));
     ReadUntil(std::string(1, '\0'));  // to the end of the output
-    exit_code_ = WaitForChild(child_);
     return *exit_code_;
   }
 
@@ -129,6 +132,21 @@ TEST(NonBlockingInput, KeysThatComeLaterAnswerBothPrompts) {
   EXPECT_NE(std::string::npos, run.output().find("data transfer correct terminated (32)."))
       << run.output();
   EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
+TEST(NonBlockingInput, InputThatEndsAfterAnswersOfNoKeyEndsTheRunAtThePrompt) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  NonBlockingInputRun run(dir);
+
+  ASSERT_TRUE(run.ReadUntil("alive.\n\n")) << run.output();
+  run.WaitUntilIdle();  // a read found no key and the run waits for one
+
+  EXPECT_EQ(1, run.Finish()) << "nothing was converted\n" << run.output();
+  EXPECT_NE(std::string::npos, run.output().find(".COM file:")) << run.output();
+  EXPECT_EQ(std::string::npos, run.output().find(" !")) << "no failure is reported\n"
+                                                        << run.output();
+  EXPECT_EQ("PROG.COM", dir.Listing()) << "no output file is made";
 }
 
 }  // namespace

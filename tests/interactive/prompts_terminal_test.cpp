@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/child.h"
+#include "support/cpu_time.h"
 #include "support/example_program.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
@@ -290,6 +292,24 @@ TEST(TerminalPrompts, ShortTerminalsShowEveryLineWhereTheModelPutsIt) {
     expect("", false);
     EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
   }
+}
+
+// A prompt waits for a key without using the CPU: watched for a second,
+// the run uses a small part of it (a prompt that asked again and again for
+// a key would use all of it).
+TEST(TerminalPrompts, AnIdlePromptUsesNoCpuTime) {
+  TempDir dir;
+  const TmuxSession tmux(80, 25, dir.path(), "echo $$ > pid; exec " + ShellQuoted(ZEMBRAX_BINARY));
+  const pid_t pid = WaitForPidFile(dir, "pid");
+  ASSERT_NE(0, pid) << "the shell wrote no pid";
+  ASSERT_TRUE(tmux.WaitFor([](const ScreenLines& lines) {
+    return RowReads(lines, kFirstPromptRow, ".COM file:");
+  })) << Show(tmux.last_screen());
+
+  constexpr std::chrono::milliseconds kWatched(1000);
+  const auto used = CpuTimeWhileWatched(pid, kWatched);
+  ASSERT_TRUE(used) << "the run ended at its prompt";
+  EXPECT_LT(*used * 10, kWatched) << "the prompt used " << used->count() << " ms of CPU time";
 }
 
 }  // namespace
