@@ -1,6 +1,12 @@
 // The 80x25 text console with its cursor, text window and polled keyboard.
 // Every print and placement goes through one in-memory screen model; the
 // real terminal, a redirected stream or a test only mirror it.
+//
+// While the cursor is shown, a drawing waits for the next key: what the
+// operations change reaches the terminal when the program next polls or
+// waits for a key, all in one write, so an editor's redraw never shows the
+// cursor on its way. With the cursor hidden each operation is drawn as it
+// ends, which keeps a progress line in view while the run works.
 #pragma once
 
 #include <cstdint>

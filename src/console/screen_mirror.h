@@ -10,6 +10,9 @@ class ScreenModel;
 class ScreenMirror {
  public:
   virtual ~ScreenMirror() = default;
+
+  // Called by the screen model, in the middle of an operation:
+
   // A byte has been written into the cell at row, column.
   virtual void Printed(const ScreenModel& model, int row, int column) = 0;
   // A line end is about to leave the cursor's row (also the one a pending
@@ -17,9 +20,12 @@ class ScreenMirror {
   virtual void LineEnd(const ScreenModel& model) = 0;
   // Rows top..bottom are about to move up by one; the model still shows them.
   virtual void BeforeScroll(const ScreenModel& model, int top, int bottom) = 0;
-  // A console operation has finished.
+
+  // Called by the console, between operations:
+
+  // A console operation has finished (also one that failed).
   virtual void Show(const ScreenModel& model) = 0;
-  // The program is about to wait for a key: all it did so far must be seen.
+  // The program is about to poll or wait for a key: all it did so far must be seen.
   virtual void BeforeKey(const ScreenModel& model) = 0;
   // The run is over: nothing may stay held back.
   virtual void Close(const ScreenModel& model) = 0;
