@@ -146,6 +146,13 @@ struct Channels::OpenChannel {
   // Append only: where output starts, and the old bytes from there to the end.
   std::int64_t append_position = 0;
   std::vector<std::uint8_t> overwritten{};
+  // Append after a Ctrl-Z only: the output still goes over the old tail, at write_position.
+  bool positioned = false;
+  std::int64_t write_position = 0;
+
+  std::int64_t TailEnd() const {
+    return append_position + static_cast<std::int64_t>(overwritten.size());
+  }
   // Binary only: the length LengthOf answered last; a reader may count on
   // every byte up to it.
   std::int64_t length_told = 0;
@@ -228,6 +235,8 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   auto open = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kAppend, handle, std::move(resolved), host_.IdentityOf(handle)});
   open->append_position = start.position;
+  open->write_position = start.position;
+  open->positioned = !start.overwritten.empty();
   open->overwritten = std::move(start.overwritten);
   channels_[channel] = std::move(open);
 }
@@ -321,12 +330,70 @@ void Channels::WriteLine(int channel, const std::string& text) {
 // answers. Answers the failure's number, or 0: a write that stores less than
 // the buffer holds means the disk is full.
 int Channels::Flush(OpenChannel& open) {
-  const HostAnswer written = host_.Write(open.handle, std::span(open.buffer.data(), open.fill));
-  const std::size_t asked = std::exchange(open.fill, 0);
+  std::span<const std::uint8_t> bytes(open.buffer.data(), std::exchange(open.fill, 0));
+  if (open.positioned) {
+    if (const int failure = WriteOverTheTail(open, bytes); failure != 0) {
+      return failure;
+    }
+  }
+  return bytes.empty() ? 0 : WriteWhole(open.handle, bytes);
+}
+
+int Channels::WriteWhole(int handle, std::span<const std::uint8_t> bytes) {
+  const HostAnswer written = host_.Write(handle, bytes);
   if (!written.ok()) {
     return NumberOf(written.condition);
   }
-  return static_cast<std::size_t>(written.value) < asked ? kDiskFull : 0;
+  return static_cast<std::size_t>(written.value) < bytes.size() ? kDiskFull : 0;
+}
+
+// Kept: after a Ctrl-Z the output overwrites the old tail from the mark on.
+// Only while its position is inside the file as it is at the write, though:
+// a file that another program cut below it gets the output at its end,
+// never a hole; and what goes past the old tail goes to the end like any
+// run's output, so what another program appended meanwhile stays. Writes
+// the part of bytes that goes over the tail and leaves the rest in bytes.
+int Channels::WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>& bytes) {
+  const HostAnswer size = host_.SizeOf(open.handle);
+  if (!size.ok()) {
+    return NumberOf(size.condition);
+  }
+  if (open.write_position == open.append_position) {
+    KeepWhatIsLeftOfTheTail(open, size.value);
+  }
+  const std::int64_t tail_end = std::min(open.TailEnd(), size.value);
+  if (open.write_position < tail_end) {
+    const auto inside = static_cast<std::size_t>(
+        std::min(tail_end - open.write_position, static_cast<std::int64_t>(bytes.size())));
+    if (const int failure = WriteWhole(open.handle, bytes.first(inside)); failure != 0) {
+      return failure;
+    }
+    open.write_position += static_cast<std::int64_t>(inside);
+    bytes = bytes.subspan(inside);
+    if (open.write_position < tail_end) {
+      return 0;
+    }
+  }
+  open.positioned = false;
+  const HostAnswer at_end = host_.WriteAtEnd(open.handle);
+  return at_end.ok() ? 0 : NumberOf(at_end.condition);
+}
+
+// Before the first write: a file cut meanwhile to size keeps only that much
+// of the tail to write over, and one cut below the mark none, the output
+// then starting at its end.
+void Channels::KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size) {
+  if (size >= open.TailEnd()) {
+    return;
+  }
+  if (size < open.append_position) {
+    open.append_position = size;
+    open.write_position = size;
+  }
+  open.overwritten.resize(static_cast<std::size_t>(size - open.append_position));
+  if (undoing_ == &open) {
+    host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+  }
 }
 
 // A full disk closes the channel (its handle is dropped, the bytes are lost);

@@ -59,6 +59,9 @@ class Channels {
   ResolvedName ResolveForOpen(const std::string& name, int channel);
   void RefuseScreenFile(const std::optional<FileIdentity>& target);
   int Flush(OpenChannel& open);
+  int WriteWhole(int handle, std::span<const std::uint8_t> bytes);
+  int WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>& bytes);
+  void KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size);
   void WriteBuffer(int channel, OpenChannel& open);
   HostAnswer CloseHandle(const OpenChannel& open);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -81,6 +82,46 @@ TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) 
     channels.WriteText(2, c.output);
     channels.CloseChannel(2);
     EXPECT_EQ(c.expected, dir_.Read("out.bas")) << c.what;
+  }
+}
+
+// Another program changes the file between the open, which found a Ctrl-Z
+// in its tail, and the first write: the output goes over what is left of
+// the tail, never leaves a hole, and what went past the tail's end stays.
+TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
+  const std::string marked =
+      "10 END\r\n\x1A"
+      "tail";  // the mark at 8, the tail's end at 13
+  const std::string output = "DATA &H01\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> meanwhile;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nobody else", [](const std::string&) {}, "10 END\r\n" + output},
+      {"emptied: the output starts the file",
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, output},
+      {"cut below the mark: the output at the end",
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 4), 0); }, "10 E" + output},
+      {"cut inside the tail: over what is left of it, then at the end",
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 10), 0); },
+       "10 END\r\n" + output},
+      {"a line appended after the tail stays after the bytes over the tail",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::app | std::ios::binary) << "99 REM\r\n";
+       },
+       "10 END\r\n" + output.substr(0, 5) + "99 REM\r\n" + output.substr(5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("OUT.BAS", marked);
+    Channels channels(host_);
+    channels.OpenAppend("OUT.BAS", 2);
+    c.meanwhile(dir_ / "OUT.BAS");
+    channels.WriteText(2, output);
+    channels.CloseChannel(2);
+    EXPECT_EQ(dir_.Read("OUT.BAS"), c.expected);
   }
 }
 

@@ -293,5 +293,62 @@ TEST(SharedOutput, WhatAnotherWriterDoesMeanwhileIsKept) {
   }
 }
 
+// The output started at a Ctrl-Z in the old tail, and another program cuts
+// the file during the conversion: the rest of the lines goes to the file's
+// end as it is then, so no byte that neither wrote (no run of zeros up to
+// the run's old position) is ever in it, with a signal at the end or without.
+TEST(SharedOutput, AfterACtrlZAFileCutMeanwhileGetsNoHole) {
+  const std::string marked =
+      "10 END\r\n\x1A"
+      "OLDTAIL";
+  const std::size_t mark = 8;
+  const std::string input = RandomBytes(1 << 20, 36);
+  const std::string data = DataLinesOf(input);
+  struct Row {
+    const char* what;
+    std::size_t cut_to;
+    bool signalled;  // SIGTERM once the run wrote more after the cut
+    std::string (*expected)(const std::string& data, std::size_t written);
+  };
+  const Row rows[] = {
+      {"emptied", 0, false,
+       [](const std::string& lines, std::size_t written) { return lines.substr(written); }},
+      {"cut below the mark", 4, false,
+       [](const std::string& lines, std::size_t written) {
+         return "10 E" + lines.substr(written);
+       }},
+      {"emptied, then a signal", 0, true,
+       [](const std::string&, std::size_t) { return std::string(); }},
+      {"cut below the mark, then a signal", 4, true,
+       [](const std::string&, std::size_t) { return std::string("10 E"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::TempDir dir;
+    dir.Write("BIG.COM", input);
+    dir.Write("OUT.BAS", marked);
+    const std::string path = dir / "OUT.BAS";
+
+    ZembraxInBackground run({"big", "out.bas"}, dir.path());
+    const auto stopped_at = StopOnceGrown(run, path, marked.size());
+    ASSERT_TRUE(stopped_at.has_value());
+    ASSERT_LT(*stopped_at, mark + data.size()) << "the run ended before it was stopped";
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(row.cut_to)), 0);
+    kill(run.pid(), SIGCONT);
+    if (row.signalled) {
+      ASSERT_TRUE(StopOnceGrown(run, path, row.cut_to).has_value()) << "the run ended first";
+      kill(run.pid(), SIGTERM);
+      kill(run.pid(), SIGCONT);
+    }
+    const auto result = run.Finish();
+
+    EXPECT_EQ(result.exit_code, row.signalled ? 128 + SIGTERM : 0);
+    const std::string expected = row.expected(data, *stopped_at - mark);
+    const std::string left = dir.Read("OUT.BAS");
+    EXPECT_TRUE(left == expected) << left.size() << " bytes left, not " << expected.size() << ", "
+                                  << std::count(left.begin(), left.end(), '\0') << " zeros";
+  }
+}
+
 }  // namespace
 }  // namespace zembrax::faults
