@@ -42,6 +42,12 @@ class FdSink : public ByteSink {
   bool lost_ = false;
 };
 
+// The guard's restore sequences in step with the screen.
+void KeepRestoreReady(TerminalGuard& guard, const TerminalMirror& mirror,
+                      const ScreenModel& model) {
+  guard.SetRestoreSequence(mirror.RestoreSequence(model), mirror.InterruptedRestoreSequence(model));
+}
+
 // Handles the terminal's pending events before anything is drawn, and keeps
 // the guard's restore sequence in step with the screen after every operation.
 class EventHandlingMirror : public ScreenMirror {
@@ -59,17 +65,17 @@ class EventHandlingMirror : public ScreenMirror {
   void Show(const ScreenModel& model) override {
     handler_.HandlePendingEvents();
     mirror_.Show(model);
-    guard_.SetRestoreSequence(mirror_.RestoreSequence(model));
+    KeepRestoreReady(guard_, mirror_, model);
   }
   void BeforeKey(const ScreenModel& model) override {
     handler_.HandlePendingEvents();
     mirror_.BeforeKey(model);
-    guard_.SetRestoreSequence(mirror_.RestoreSequence(model));
+    KeepRestoreReady(guard_, mirror_, model);
   }
   void Close(const ScreenModel& model) override {
     handler_.HandlePendingEvents();
     mirror_.Close(model);
-    guard_.SetRestoreSequence(mirror_.RestoreSequence(model));
+    KeepRestoreReady(guard_, mirror_, model);
   }
 
  private:
@@ -169,7 +175,7 @@ struct ConsoleOnTerminal {
         event_mirror(screen.mirror, takeover.guard, handler),
         console(event_keys, &event_mirror, screen.place.start) {
     handler.SetModel(console.model());
-    takeover.guard.SetRestoreSequence(screen.mirror.RestoreSequence(console.model()));
+    KeepRestoreReady(takeover.guard, screen.mirror, console.model());
   }
 
   TerminalEventHandler handler;

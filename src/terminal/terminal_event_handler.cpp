@@ -50,7 +50,8 @@ void TerminalEventHandler::HandlePendingEvents() {
       mirror.DrawAnew(*model_, LayoutFor(facts), facts.cursor_row);
     }
   }
-  parts_.guard.SetRestoreSequence(mirror.RestoreSequence(*model_));
+  parts_.guard.SetRestoreSequence(mirror.RestoreSequence(*model_),
+                                  mirror.InterruptedRestoreSequence(*model_));
 }
 
 TerminalFacts TerminalEventHandler::AskTerminal(bool ask_settings, bool& resized) {

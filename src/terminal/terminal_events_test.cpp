@@ -57,7 +57,7 @@ TEST(TerminalEvents, AStopGivesTheTerminalBackAndIsNotedAsAContinue) {
                 return 1;
               }
               TerminalGuard guard(-1, false, screen[1]);
-              guard.SetRestoreSequence("given back");
+              guard.SetRestoreSequence("given back", "given back");
               TerminalEvents events(guard);
               if (events.Waiting() || Readable(events.wake_fd())) {
                 return 2;

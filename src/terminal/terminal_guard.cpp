@@ -24,6 +24,14 @@ void RestoreActive() noexcept {
   }
 }
 
+void RestoreActiveFor(int signal_number) noexcept {
+  if (active_guard != nullptr && signal_number == SIGINT) {
+    active_guard->RestoreAfterInterrupt();
+  } else {
+    RestoreActive();
+  }
+}
+
 std::terminate_handler chained_terminate = nullptr;
 
 void OnTerminate() {
@@ -36,7 +44,7 @@ void OnTerminate() {
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  RestoreActive();
+  RestoreActiveFor(signal_number);
   // The raised signal, delivered when the handler returns, ends the process
   // as the signal would have.
   guard_handlers.HandOn(signal_number);
@@ -86,22 +94,30 @@ TerminalGuard::~TerminalGuard() {
   active_guard = nullptr;
 }
 
-void TerminalGuard::SetRestoreSequence(std::string_view bytes) {
+void TerminalGuard::Sequence::Set(std::string_view text) {
+  size = std::min(text.size(), kRestoreSequenceSize);
+  std::memcpy(bytes.data(), text.data(), size);
+}
+
+void TerminalGuard::SetRestoreSequence(std::string_view bytes, std::string_view after_interrupt) {
   const int next = 1 - current_;
-  const std::size_t size = std::min(bytes.size(), kRestoreSequenceSize);
-  std::memcpy(restore_sequence_[next].data(), bytes.data(), size);
-  restore_sequence_size_[next] = size;
+  restore_sequences_[next].ended.Set(bytes);
+  restore_sequences_[next].interrupted.Set(after_interrupt);
   current_ = next;
 }
 
-void TerminalGuard::Restore() noexcept {
+void TerminalGuard::Restore() noexcept { Restore(&Sequences::ended); }
+
+void TerminalGuard::RestoreAfterInterrupt() noexcept { Restore(&Sequences::interrupted); }
+
+void TerminalGuard::Restore(const Sequence Sequences::*which) noexcept {
   if (restored_ != 0) {
     return;
   }
   restored_ = 1;
   if (output_fd_ >= 0) {
-    const int index = current_;
-    WriteAll(output_fd_, restore_sequence_[index].data(), restore_sequence_size_[index]);
+    const Sequence& sequence = restore_sequences_[current_].*which;
+    WriteAll(output_fd_, sequence.bytes.data(), sequence.size);
   }
   if (have_modes_) {
     tcsetattr(mode_fd_, TCSANOW, &saved_);

@@ -23,14 +23,16 @@ class TerminalGuard {
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // The restore sequence: the bytes that give the terminal back, kept ready
-  // for a signal.
-  void SetRestoreSequence(std::string_view bytes);
+  // The restore sequences: the bytes that give the terminal back, kept ready
+  // for a signal, and those for an end by SIGINT (Ctrl+C).
+  void SetRestoreSequence(std::string_view bytes, std::string_view after_interrupt);
   // The terminal's erase character as it was at start.
   unsigned char erase_character() const { return saved_.c_cc[VERASE]; }
 
   // Writes the restore sequence and restores the modes, once; async-signal-safe.
   void Restore() noexcept;
+  // As Restore, with the sequence for an end by SIGINT.
+  void RestoreAfterInterrupt() noexcept;
   // After a Restore, enters the run's raw mode again, so the next Restore gives
   // the terminal back once more. In a background process group the kernel
   // stops the process here until it is in the foreground.
@@ -39,14 +41,26 @@ class TerminalGuard {
  private:
   static constexpr std::size_t kRestoreSequenceSize = 128;
 
+  struct Sequence {
+    std::array<char, kRestoreSequenceSize> bytes{};
+    std::size_t size = 0;
+    void Set(std::string_view text);
+  };
+  // The sequences in force: after any end, and after an interrupt.
+  struct Sequences {
+    Sequence ended;
+    Sequence interrupted;
+  };
+
+  void Restore(const Sequence Sequences::*which) noexcept;
+
   int mode_fd_;
   int output_fd_;
   bool have_modes_ = false;
   struct termios saved_ {};
   struct termios run_modes_ {};
-  // Two buffers, so a signal always finds one complete restore sequence.
-  std::array<std::array<char, kRestoreSequenceSize>, 2> restore_sequence_{};
-  std::array<std::size_t, 2> restore_sequence_size_{};
+  // Two buffers, so a signal always finds complete restore sequences.
+  std::array<Sequences, 2> restore_sequences_{};
   volatile std::sig_atomic_t current_ = 0;
   volatile std::sig_atomic_t restored_ = 0;
   std::terminate_handler previous_terminate_ = nullptr;

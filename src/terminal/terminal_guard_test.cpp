@@ -31,7 +31,7 @@ TEST(TerminalGuard, RestoreSequenceIsWrittenWholeOnAFullNonBlockingOutput) {
   const pid_t child = fork();
   if (child == 0) {
     TerminalGuard guard(-1, false, screen[1]);
-    guard.SetRestoreSequence(restore_sequence);
+    guard.SetRestoreSequence(restore_sequence, restore_sequence);
     guard.Restore();
     _exit(0);
   }

@@ -265,7 +265,7 @@ void TerminalMirror::Flush(const ScreenModel& model) {
   written_.cursor_column = std::min(model.ShownColumn(), VisibleColumns());
 }
 
-std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
+std::string TerminalMirror::ModesRestored() const {
   std::string text;
   const TerminalModes& modes = layout_.modes;
   if (modes.scroll_region) {
@@ -278,13 +278,36 @@ std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
     AppendCursorStyle(text, *layout_.cursor_style);
   }
   text += modes.cursor_visible.value_or(true) ? kCursorShow : kCursorHide;
+  return text;
+}
+
+std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
+  std::string text = ModesRestored();
   AppendPosition(text, CursorTerminalRow(model), 1);
   // A row with output on it is left for the one below (scrolling at the bottom).
-  bool row_used = model.ShownColumn() > 1 || model.wrap_pending();
-  if (row_used) {
+  if (RowUsed(model)) {
     text += "\r\n";
   }
   return text;
+}
+
+std::string TerminalMirror::InterruptedRestoreSequence(const ScreenModel& model) const {
+  std::string text = ModesRestored();
+  // The shell ends the row itself after an interrupt, so the cursor stays at
+  // the end of the last output: on the cursor's row when it has output, else
+  // on the program's row above it.
+  int row = model.ShownRow();
+  if (!RowUsed(model) && row - 1 > shell_rows_ && TerminalRow(row - 1) >= 1) {
+    --row;
+  }
+  const int column = row == model.ShownRow() && !RowUsed(model) ? 1 : TextEnd(model, row) + 1;
+  AppendPosition(text, std::clamp(TerminalRow(row), 1, std::max(1, layout_.rows)),
+                 std::min(column, VisibleColumns()));
+  return text;
+}
+
+bool TerminalMirror::RowUsed(const ScreenModel& model) {
+  return model.ShownColumn() > 1 || model.wrap_pending();
 }
 
 void TerminalMirror::DrawAnew(const ScreenModel& model, TerminalLayout layout, int cursor_row) {

@@ -66,6 +66,10 @@ class TerminalMirror : public ScreenMirror {
   // visibility as found (where told, else the terminal's defaults), the
   // cursor's own shape, at column 1 of the row below the output.
   std::string RestoreSequence(const ScreenModel& model) const;
+  // As RestoreSequence, for an end by an interrupt (Ctrl+C), after which the
+  // shell writes a line end of its own: the cursor right after the last
+  // output, so the shell's prompt comes on the row below it.
+  std::string InterruptedRestoreSequence(const ScreenModel& model) const;
 
   // After a continue, with the terminal's cursor on cursor_row: the block's
   // first row of the program's output goes there, right below what the
@@ -99,6 +103,10 @@ class TerminalMirror : public ScreenMirror {
   int LastVisibleRow() const;
   int CursorTerminalRow(const ScreenModel& model) const;
   int VisibleColumns() const;
+  // Scroll region, autowrap, cursor shape and visibility given back.
+  std::string ModesRestored() const;
+  // The cursor's row has output on it (or a wrap pending).
+  static bool RowUsed(const ScreenModel& model);
   // The last column in view with a byte other than a blank; 0 for none.
   int TextEnd(const ScreenModel& model, int screen_row) const;
 

@@ -132,12 +132,14 @@ TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
     int block_top;
     std::string position;  // the cursor position in the restore sequence
     bool new_line;
+    // After Ctrl+C the shell ends the row: the cursor stays after the output.
+    std::string interrupted_position;
   };
   const std::vector<Case> cases = {
-      {"nothing printed on the row", "", 1, "\x1b[5;1H", false},
-      {"text on the row", "abc", 1, "\x1b[5;1H", true},
-      {"wrap pending", std::string(80, 'x'), 1, "\x1b[5;1H", true},
-      {"block further down", "abc", 11, "\x1b[15;1H", true},
+      {"nothing printed on the row", "", 1, "\x1b[5;1H", false, "\x1b[4;1H"},
+      {"text on the row", "abc", 1, "\x1b[5;1H", true, "\x1b[5;4H"},
+      {"wrap pending", std::string(80, 'x'), 1, "\x1b[5;1H", true, "\x1b[5;80H"},
+      {"block further down", "abc", 11, "\x1b[15;1H", true, "\x1b[15;4H"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +152,8 @@ TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
     const std::string restore_sequence = mirror.RestoreSequence(console.model());
     EXPECT_NE(std::string::npos, restore_sequence.find(c.position));
     EXPECT_EQ(c.new_line, restore_sequence.ends_with("\r\n"));
+    const std::string interrupted = mirror.InterruptedRestoreSequence(console.model());
+    EXPECT_TRUE(interrupted.ends_with(c.interrupted_position)) << interrupted;
   }
 }
 

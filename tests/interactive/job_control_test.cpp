@@ -215,6 +215,49 @@ TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfter
   ExpectHandedBack(before, pane);
 }
 
+struct InterruptCase {
+  const char* moment;
+  std::string arguments;
+  std::string typed;              // before Ctrl+C
+  std::vector<std::string> rows;  // of the run after the banner's two, as they stand then
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.moment; }
+
+class CtrlC : public ::testing::TestWithParam<InterruptCase> {};
+
+// The shell ends the row itself after a job that Ctrl+C ended: its prompt
+// comes right below the run's last row, with no blank row between.
+TEST_P(CtrlC, TheShellsPromptComesRightBelowTheRunsLastRow) {
+  const InterruptCase& c = GetParam();
+  TempDir dir;
+  dir.Write("BIG.COM", RandomBytes(kLargeInputSize, 4));
+  const ShellPane pane(dir);
+  const int pid = pane.StartJob(c.arguments);
+  ASSERT_NE(0, pid);
+  ScreenLines expected = {BannerRows()[0], BannerRows()[1]};
+  expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+  pane.tmux().SendText(c.typed);
+  pane.WaitForLine(LastLine(expected));
+  pane.tmux().SendKeys({"C-c"});
+  expected.emplace_back("$");
+  // Below the shell's command line, and nothing after.
+  EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
+    return ScreenLines(lines.begin() + 1,
+                       lines.begin() + 1 + std::min(lines.size() - 1, expected.size())) ==
+               expected &&
+           LastLine(lines) == "$";
+  })) << Show(pane.tmux().last_screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachMoment, CtrlC,
+    ::testing::Values(
+        InterruptCase{"first prompt", "", "pr", {"", ".COM file:pr"}},
+        InterruptCase{"first prompt, nothing typed", "", "", {"", ".COM file:"}},
+        InterruptCase{"conversion", "big out.bas", "", {"", "translating in file OUT.BAS...", ""}}),
+    [](const auto& case_info) { return TestName(case_info.param.moment); });
+
 // kill -CONT on a run that was never stopped: the run asks where the
 // cursor is and, finding it where it left it, draws nothing.
 TEST(StrayContinue, LeavesTheScreenAsItWas) {

@@ -242,13 +242,19 @@ struct EndCase {
   int status;
 };
 
+// Where the cursor is left: column 1 of the row below the last output, or
+// after Ctrl+C, for the line end the shell then writes, right after it.
+constexpr std::pair<int, int> kBelowTheOutput{0, 2};
+constexpr std::pair<int, int> kAfterTheOutput{3, 1};
+
 // Failure messages name the case by its words, not by its bytes.
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalEnd : public ::testing::TestWithParam<EndCase> {};
 
 // Every way out gives the terminal back, with the cursor at column 1 of the
-// row below the last output.
+// row below the last output (the window put the cursor on row 3, column 1),
+// or after Ctrl+C at the end of the last output ("two").
 TEST_P(TerminalEnd, RestoresTheTerminal) {
   const EndCase& c = GetParam();
   TempDir dir;
@@ -278,8 +284,9 @@ TEST_P(TerminalEnd, RestoresTheTerminal) {
   EXPECT_TRUE(after.cursor_visible);
   EXPECT_EQ(0, after.scroll_upper);
   EXPECT_EQ(24, after.scroll_lower);
-  EXPECT_EQ(0, after.cursor_x);
-  EXPECT_EQ(2, after.cursor_y) << "the window put the cursor on row 3, column 1";
+  const auto [column, row] = c.ctrl_c ? kAfterTheOutput : kBelowTheOutput;
+  EXPECT_EQ(column, after.cursor_x);
+  EXPECT_EQ(row, after.cursor_y);
   EXPECT_EQ(dir.Read("before"), dir.Read("after")) << "terminal modes";
 }
 
