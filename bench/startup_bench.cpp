@@ -111,7 +111,8 @@ void BM_StartUpProbeOnAnsweringTerminal(benchmark::State& state) {
     benchmark::DoNotOptimize(facts);
   }
 }
-BENCHMARK(BM_StartUpProbeOnAnsweringTerminal)->Unit(benchmark::kMillisecond);
+// The figure is the wait, so the iterations are counted by the wall clock.
+BENCHMARK(BM_StartUpProbeOnAnsweringTerminal)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zembrax
