@@ -23,7 +23,7 @@ int Length(const LineEdit& edit) { return static_cast<int>(edit.buffer.size()); 
 
 std::size_t Offset(const LineEdit& edit) { return static_cast<std::size_t>(edit.offset); }
 
-// Kept: typing or Backspace past the end of the text first fills the gap with blanks.
+// Blanks up to the cursor, where it stands past the end of the text.
 void FillGap(LineEdit& edit) {
   if (edit.buffer.size() < Offset(edit)) {
     edit.buffer.resize(Offset(edit), ' ');
@@ -31,6 +31,7 @@ void FillGap(LineEdit& edit) {
 }
 
 // Typing inserts at the cursor while it stands inside the field.
+// Kept: past the end of the text, the gap is first filled with blanks.
 std::optional<std::string> Insert(char character, int max_length, LineEdit& edit) {
   if (edit.offset >= max_length) {
     return std::nullopt;
@@ -46,6 +47,7 @@ std::optional<std::string> Insert(char character, int max_length, LineEdit& edit
 }
 
 // The blank after the text wipes the character the shorter text no longer covers.
+// Kept: past the end of the text, the gap is filled with blanks and one of them goes.
 std::optional<std::string> Backspace(int /*max_length*/, LineEdit& edit) {
   if (edit.offset <= 0) {
     return std::nullopt;
