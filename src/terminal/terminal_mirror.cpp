@@ -91,9 +91,14 @@ TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int
     row.fill(' ');
   }
   if (new_line_first) {
+    // The line end scrolls the whole screen, never a region the caller set.
+    out_ += vt::kSaveCursor;
+    out_ += kResetScrollRegion;
+    out_ += vt::kRestoreCursor;
     out_ += "\r\n";
+  } else {
+    out_ += kResetScrollRegion;
   }
-  out_ += kResetScrollRegion;
   out_ += kAutowrapOff;
   sink_.Write(out_);
   out_.clear();

@@ -46,8 +46,8 @@ int CursorStyle(int start_line, int stop_line);
 
 class TerminalMirror : public ScreenMirror {
  public:
-  // Starts on the next row when new_line_first, then turns the terminal's
-  // autowrap off and its scroll region to the whole screen. The block's rows
+  // Turns the terminal's scroll region to the whole screen, starts on the
+  // next row when new_line_first, then turns autowrap off. The block's rows
   // above start_row still show what the terminal showed before the run.
   TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row = 1,
                  bool new_line_first = false);

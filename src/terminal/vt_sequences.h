@@ -16,6 +16,14 @@ inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kCursorHide = "\x1b[?25l";
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
+// Save and restore the cursor's place (DECSC, DECRC): setting the scroll
+// region moves the cursor home.
+inline constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+inline constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
 // Erases from the cursor to the row's end (EL).
 inline constexpr std::string_view kEraseToRowEnd = "\x1b[K";
 // Down one row, scrolling at the region's bottom.

@@ -80,20 +80,25 @@ TEST(RunOnTerminal, TheRunsLinesStandWhereTheModelPutsThem) {
 }
 
 // Text the shell left on the cursor's row (a partial line) stays whole: the
-// run starts on the next row, scrolling when that was the last.
+// run starts on the next row, scrolling when that was the last. A scroll
+// region the caller set does not take that line end: it scrolls nothing away.
 TEST(RunOnTerminal, ThePartialLineTheShellLeftStaysWhole) {
   struct Case {
     const char* shell_command;
+    int numbered_rows;  // seq's lines, before the rows below
     ScreenLines shell_rows;
   } cases[] = {
-      {"printf %s abc", {"abc"}},
-      {"printf %s 0123456789012345678901234", {"0123456789012345678901234"}},
-      {"seq 1 24; printf %s abc", {}},
+      {"printf %s abc", 0, {"abc"}},
+      {"printf %s 0123456789012345678901234", 0, {"0123456789012345678901234"}},
+      {"seq 1 24; printf %s abc", 24, {"abc"}},
+      {"seq 1 19; printf '\\033[5;20r\\033[20;1Habc'", 19, {"abc"}},
+      {"seq 1 19; printf '\\033[5;20r\\033[20;1H'", 19, {}},
   };
-  for (int n = 1; n <= 24; ++n) {
-    cases[2].shell_rows.push_back(std::to_string(n));
+  for (auto& c : cases) {
+    for (int n = c.numbered_rows; n >= 1; --n) {
+      c.shell_rows.insert(c.shell_rows.begin(), std::to_string(n));
+    }
   }
-  cases[2].shell_rows.emplace_back("abc");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shell_command);
     TempDir dir;
