@@ -93,11 +93,9 @@ TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int
   if (new_line_first) {
     // The line end scrolls the whole screen, never a region the caller set.
     out_ += vt::kSaveCursor;
-    out_ += kResetScrollRegion;
+    WholeScreenRegion();
     out_ += vt::kRestoreCursor;
     out_ += "\r\n";
-  } else {
-    out_ += kResetScrollRegion;
   }
   out_ += kAutowrapOff;
   sink_.Write(out_);
@@ -146,6 +144,14 @@ void TerminalMirror::AppendGlyph(std::uint8_t byte) {
   }
 }
 
+void TerminalMirror::WholeScreenRegion() {
+  if (!whole_region_) {
+    out_ += kResetScrollRegion;
+    region_changed_ = true;
+    whole_region_ = true;
+  }
+}
+
 void TerminalMirror::BringIntoView(int screen_row, int cursor_row) {
   // The terminal scrolls, as for any program whose output goes past its
   // last row; never so far that the cursor leaves the view at the top.
@@ -153,6 +159,7 @@ void TerminalMirror::BringIntoView(int screen_row, int cursor_row) {
   if (below <= 0) {
     return;
   }
+  WholeScreenRegion();
   MoveTo(layout_.rows, 1);
   for (int row = 0; row < below; ++row) {
     out_ += kIndex;
@@ -214,6 +221,8 @@ void TerminalMirror::ScrollRows(int top, int bottom) {
     MoveTo(region_bottom, 1);
     out_ += kIndex;
     out_ += kResetScrollRegion;
+    region_changed_ = true;
+    whole_region_ = true;
   }
   for (int row = top; row < bottom; ++row) {
     shown_[row - 1] = shown_[row];
@@ -253,6 +262,7 @@ void TerminalMirror::Draw(const ScreenModel& model) {
   }
   if (cursor_shown_ != model.cursor_visible()) {
     cursor_shown_ = model.cursor_visible();
+    visibility_changed_ = true;
     out_ += cursor_shown_ ? kCursorShow : kCursorHide;
   }
   MoveTo(CursorTerminalRow(model), std::min(model.ShownColumn(), VisibleColumns()));
@@ -273,16 +283,20 @@ void TerminalMirror::Flush(const ScreenModel& model) {
 std::string TerminalMirror::ModesRestored() const {
   std::string text;
   const TerminalModes& modes = layout_.modes;
+  // A mode the terminal did not report is put to the terminal's default
+  // only when the run changed it.
   if (modes.scroll_region) {
     AppendScrollRegion(text, modes.scroll_region->top, modes.scroll_region->bottom);
-  } else {
+  } else if (region_changed_) {
     text += kResetScrollRegion;
   }
   text += modes.autowrap.value_or(true) ? kAutowrapOn : kAutowrapOff;
   if (style_ && layout_.cursor_style) {
     AppendCursorStyle(text, *layout_.cursor_style);
   }
-  text += modes.cursor_visible.value_or(true) ? kCursorShow : kCursorHide;
+  if (modes.cursor_visible || visibility_changed_) {
+    text += modes.cursor_visible.value_or(true) ? kCursorShow : kCursorHide;
+  }
   return text;
 }
 
@@ -341,14 +355,16 @@ void TerminalMirror::DrawMoved(const ScreenModel& model, TerminalLayout layout, 
   if (layout_.columns >= kScreenColumns) {
     DrawBlock(model);
   } else {
-    out_ += kResetScrollRegion;
+    // The terminal may have put its own region back meanwhile.
+    whole_region_ = false;
     out_ += kAutowrapOff;
     Draw(model);
   }
 }
 
 void TerminalMirror::DrawBlock(const ScreenModel& model) {
-  out_ += kResetScrollRegion;
+  // The shell, or the terminal for a resize, may have set a region meanwhile.
+  whole_region_ = false;
   out_ += kAutowrapOff;
   // Nothing of what the terminal shows is known: each remembered cell of
   // the program's rows in view is made unlike the model's, so each is

@@ -46,8 +46,9 @@ int CursorStyle(int start_line, int stop_line);
 
 class TerminalMirror : public ScreenMirror {
  public:
-  // Turns the terminal's scroll region to the whole screen, starts on the
-  // next row when new_line_first, then turns autowrap off. The block's rows
+  // Starts on the next row when new_line_first, then turns the terminal's
+  // autowrap off; its scroll region is set to the whole screen when the
+  // terminal first has to scroll (that line end included). The block's rows
   // above start_row still show what the terminal showed before the run.
   TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row = 1,
                  bool new_line_first = false);
@@ -63,8 +64,10 @@ class TerminalMirror : public ScreenMirror {
   void Close(const ScreenModel& model) override { BeforeKey(model); }
 
   // What gives the terminal back: scroll region, autowrap and cursor
-  // visibility as found (where told, else the terminal's defaults), the
-  // cursor's own shape, at column 1 of the row below the output.
+  // visibility as found where told, else autowrap on and the region and
+  // visibility, if the run changed them, as a terminal starts (the whole
+  // screen, shown); the cursor's own shape; the cursor at column 1 of the
+  // row below the output.
   std::string RestoreSequence(const ScreenModel& model) const;
   // As RestoreSequence, for an end by an interrupt (Ctrl+C), after which the
   // shell writes a line end of its own: the cursor right after the last
@@ -94,6 +97,7 @@ class TerminalMirror : public ScreenMirror {
   void DrawBlock(const ScreenModel& model);
   void DrawCells(const ScreenModel& model);
   void ScrollRows(int top, int bottom);
+  void WholeScreenRegion();
   void BringIntoView(int screen_row, int cursor_row);
   void Flush(const ScreenModel& model);
   void AppendGlyph(std::uint8_t byte);
@@ -120,6 +124,13 @@ class TerminalMirror : public ScreenMirror {
   // blanks: a redraw leaves them alone. Scrolling takes them away.
   int shell_rows_ = 0;
   bool cursor_shown_ = true;
+  // The run changed the cursor's visibility, the scroll region: where the
+  // terminal did not report them, only those are put back to its defaults.
+  bool visibility_changed_ = false;
+  bool region_changed_ = false;
+  // The scroll region is the whole screen as the mirror set it; until it
+  // has to scroll, the caller's region stays.
+  bool whole_region_ = false;
   bool held_ = false;         // operations done but not drawn yet
   std::optional<int> style_;  // none: the terminal's own shape
   // As the terminal stands after the last write: a resize moves the

@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
 // too; keys are typed when the prompts show.
 class AnsweringTerminal {
  public:
-  explicit AnsweringTerminal(const TempDir& dir, bool tells_modes = false)
-      : tells_modes_(tells_modes) {
+  explicit AnsweringTerminal(const TempDir& dir, bool tells_modes = false,
+                             const std::string& position = "\x1b[1;1R")
+      : tells_modes_(tells_modes), position_(position) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -200,7 +201,7 @@ class AnsweringTerminal {
       }
       if (const std::size_t at = output_.find("\x1b[6n", answered_position);
           at != std::string::npos) {
-        Send("\x1b[1;1R");
+        Send(position_);
         answered_position = at + 1;
       }
       if (!typed_name && output_.find(".COM file:") != std::string::npos) {
@@ -223,6 +224,7 @@ class AnsweringTerminal {
   }
 
   bool tells_modes_;
+  std::string position_;  // the cursor position report it sends
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
@@ -255,22 +257,27 @@ std::string LastMatch(const std::string& bytes, const std::string& pattern) {
 }
 
 // Scroll region, autowrap and cursor visibility as the terminal told them
-// are what the run leaves in force; with no answers, the terminal's defaults.
+// are what the run leaves in force; with no answers, autowrap (which the run
+// turns off) and the cursor (which it hides) as a terminal starts, and the
+// scroll region as a terminal starts only when the run had to scroll.
 TEST(Modes, PutBackAsTheTerminalReportedThem) {
   struct Case {
     const char* situation;
     bool tells_modes;
+    std::string position;  // the cursor's at the start
     std::string region, autowrap, cursor;
   };
   const Case cases[] = {
-      {"told as xterm tells them", true, "\x1b[3;20r", "\x1b[?7l", "\x1b[?25l"},
-      {"not told", false, "\x1b[r", "\x1b[?7h", "\x1b[?25h"},
+      {"told as xterm tells them", true, "\x1b[1;1R", "\x1b[3;20r", "\x1b[?7l", "\x1b[?25l"},
+      {"not told, the screen's top rows used", false, "\x1b[1;1R", "", "\x1b[?7h", "\x1b[?25h"},
+      {"not told, scrolled from the last row", false, "\x1b[25;1R", "\x1b[r", "\x1b[?7h",
+       "\x1b[?25h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation);
     TempDir dir;
     dir.Write("PROG.COM", ExampleProgram());
-    AnsweringTerminal terminal(dir, c.tells_modes);
+    AnsweringTerminal terminal(dir, c.tells_modes, c.position);
     const std::string bytes = terminal.Run();
     EXPECT_EQ(0, terminal.exit_status());
     EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
@@ -279,7 +286,39 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     EXPECT_EQ(c.cursor, LastMatch(bytes, "\x1b\\[\\?25[hl]"));
     // The restore sequence's region comes before the cursor is placed: setting a
     // region moves the cursor to the first row.
-    EXPECT_LT(bytes.rfind(c.region), bytes.rfind('H')) << "the cursor placed after the region";
+    if (!c.region.empty()) {
+      EXPECT_LT(bytes.rfind(c.region), bytes.rfind('H')) << "the cursor placed after the region";
+    }
+  }
+}
+
+// tmux reports none of the modes: what the caller set stays where the run
+// need not change it, and what it must change comes back as a terminal
+// starts (as the README says).
+TEST(Modes, NotReportedAreChangedOnlyAsTheDrawingNeeds) {
+  struct Case {
+    const char* situation;
+    std::string caller;              // after the modes are set: where the cursor goes
+    int region_upper, region_lower;  // from 0, after the run
+  };
+  const Case cases[] = {
+      {"the run fits below the cursor: the region stays", "", 4, 19},
+      {"the run scrolls from the last row: the whole screen", "\\033[25;1H", 0, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    TmuxSession tmux(80, 25, dir.path(),
+                     "printf '\\033[?7l\\033[?25l\\033[5;20r" + c.caller + "'; " +
+                         ShellQuoted(kBinary) + " prog");
+    ASSERT_EQ(0, tmux.WaitForExit());
+    EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+    const PaneState state = tmux.State();
+    EXPECT_EQ(c.region_upper, state.scroll_upper);
+    EXPECT_EQ(c.region_lower, state.scroll_lower);
+    EXPECT_TRUE(state.autowrap) << "turned off for the run, not reported: on";
+    EXPECT_TRUE(state.cursor_visible) << "hidden for the run, not reported: shown";
   }
 }
 

@@ -125,7 +125,8 @@ class PaneBytes {
     tmux.Tmux({"pipe-pane", "-O", "-t", "0", "cat > " + ShellQuoted(dir / "bytes")});
   }
   // How many times the program has drawn after a resize: each such drawing
-  // starts by setting the scroll region and autowrap, in one write with the rest.
+  // starts by turning autowrap off, in one write with the rest (the start
+  // did it once before).
   int Redraws() const {
     const std::string bytes = dir_.Exists("bytes") ? dir_.Read("bytes") : "";
     int count = 0;
@@ -137,7 +138,7 @@ class PaneBytes {
   }
 
  private:
-  static constexpr std::string_view kRedrawStart = "\x1b[r\x1b[?7l";
+  static constexpr std::string_view kRedrawStart = "\x1b[?7l";
   const TempDir& dir_;
 };
 
