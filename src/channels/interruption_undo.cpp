@@ -11,6 +11,7 @@
 
 #include "channels/undo_ledger.h"
 #include "signals/ending_signals.h"
+#include "signals/retry_interrupted.h"
 #include "signals/signal_handlers.h"
 
 namespace zembrax {
@@ -31,21 +32,15 @@ class DescriptorFile : public UndoFile {
     return fstat(fd_, &status) == 0 ? status.st_size : -1;
   }
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) noexcept override {
-    ssize_t read = -1;
-    do {
-      read = pread(fd_, bytes.data(), bytes.size(), offset);
-    } while (read < 0 && errno == EINTR);
-    return read;
+    return RetryInterrupted([&] { return pread(fd_, bytes.data(), bytes.size(), offset); });
   }
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
     if (!positioned_) {
       return false;
     }
     while (!bytes.empty()) {
-      const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), offset);
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
+      const ssize_t written =
+          RetryInterrupted([&] { return pwrite(fd_, bytes.data(), bytes.size(), offset); });
       if (written <= 0) {
         return false;
       }
@@ -55,11 +50,7 @@ class DescriptorFile : public UndoFile {
     return true;
   }
   bool Truncate(std::int64_t length) noexcept override {
-    int cut = -1;
-    do {
-      cut = ftruncate(fd_, length);
-    } while (cut != 0 && errno == EINTR);
-    return cut == 0;
+    return RetryInterrupted([&] { return ftruncate(fd_, length); }) == 0;
   }
 
  private:

@@ -18,6 +18,7 @@
 
 #include "channels/host_path.h"
 #include "channels/interruption_undo.h"
+#include "signals/retry_interrupted.h"
 
 namespace zembrax {
 namespace {
@@ -197,10 +198,7 @@ HostAnswer PosixFileHost::Lock(int handle) {
   }
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   bool asked_inherited = false;
-  while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) {
-      continue;
-    }
+  while (RetryInterrupted([&] { return flock(handle, LOCK_EX | LOCK_NB); }) != 0) {
     if (errno != EWOULDBLOCK) {
       return FromErrno();
     }
@@ -239,10 +237,7 @@ HostAnswer PosixFileHost::Close(int handle) {
 }
 
 HostAnswer PosixFileHost::Sync(int handle) {
-  while (fsync(handle) != 0) {
-    if (errno == EINTR) {
-      continue;
-    }
+  if (RetryInterrupted([&] { return fsync(handle); }) != 0) {
     // The file does not keep data of its own to force (a device, a pipe).
     if (errno == EINVAL || errno == EROFS) {
       return {};
