@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "console/control_keys.h"
+#include "signals/retry_interrupted.h"
 
 namespace zembrax {
 namespace {
@@ -16,10 +17,8 @@ constexpr std::size_t kReadSize = 4096;
 char StreamKeys::NextByte() {
   while (next_ == buffer_.size()) {
     buffer_.resize(kReadSize);
-    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t count =
+        RetryInterrupted([&] { return read(fd_, buffer_.data(), buffer_.size()); });
     if (count < 0 && errno == EAGAIN) {
       // Left non-blocking by whoever started us: wait for the next byte.
       struct pollfd ready {

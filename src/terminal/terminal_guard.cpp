@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "signals/ending_signals.h"
+#include "signals/retry_interrupted.h"
 #include "signals/signal_handlers.h"
 #include "terminal/write_all.h"
 
@@ -126,8 +127,7 @@ void TerminalGuard::Restore(const Sequence Sequences::*which) noexcept {
 
 void TerminalGuard::ReenterRawMode() {
   if (have_modes_) {
-    while (tcsetattr(mode_fd_, TCSANOW, &run_modes_) != 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return tcsetattr(mode_fd_, TCSANOW, &run_modes_); });
   }
   restored_ = 0;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "signals/retry_interrupted.h"
 #include "terminal/terminal_answers.h"
 #include "terminal/vt_sequences.h"
 #include "terminal/write_all.h"
@@ -42,8 +43,9 @@ void ReadAnswers(int fd, std::string& answers) {
       break;
     }
     std::array<char, kLongestAnswer> bytes{};
-    const ssize_t count = read(fd, bytes.data(), std::min(bytes.size(), bound - answers.size()));
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+    const ssize_t count = RetryInterrupted(
+        [&] { return read(fd, bytes.data(), std::min(bytes.size(), bound - answers.size())); });
+    if (count < 0 && errno == EAGAIN) {
       continue;
     }
     if (count <= 0) {

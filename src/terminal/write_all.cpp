@@ -4,14 +4,13 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "signals/retry_interrupted.h"
+
 namespace zembrax {
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) noexcept {
   while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t written = RetryInterrupted([&] { return write(fd, bytes, size); });
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       struct pollfd ready {
         fd, POLLOUT, 0
