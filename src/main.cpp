@@ -21,6 +21,7 @@
 #include "run/run.h"
 #include "run/screens.h"
 #include "run/traps.h"
+#include "signals/ending_signals.h"
 #include "terminal/failure_line.h"
 #include "terminal/host_console.h"
 #include "text/host_encoding.h"
@@ -76,8 +77,12 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
   const zembrax::RunEnd end = zembrax::Run(command_line, host.console(), channels, search);
-  // A report nobody could see is no success; the files stay as the run left them.
+  // The report is out once the console is finished: until then an ending
+  // signal still takes the lines back, and after it the run ends as it
+  // reported, the signal held until the exit.
   const bool shown = host.Finish();
+  zembrax::HoldEndingSignals();
+  // A report nobody could see is no success; the files stay as the run left them.
   if (end.exit_status != EXIT_SUCCESS) {
     zembrax::TellScriptWhy(end.why);
     return end.exit_status;

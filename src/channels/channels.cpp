@@ -166,6 +166,7 @@ Channels::~Channels() {
   } catch (const Failure&) {
     // Nobody is left to tell; the run flow closes everything itself.
   }
+  KeepOnInterruption();
 }
 
 Channels::OpenChannel* Channels::Find(int channel) {
@@ -359,7 +360,9 @@ int Channels::WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>&
     return NumberOf(size.condition);
   }
   if (open.write_position == open.append_position) {
-    KeepWhatIsLeftOfTheTail(open, size.value);
+    if (const int failure = KeepWhatIsLeftOfTheTail(open, size.value); failure != 0) {
+      return failure;
+    }
   }
   const std::int64_t tail_end = std::min(open.TailEnd(), size.value);
   if (open.write_position < tail_end) {
@@ -381,19 +384,22 @@ int Channels::WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>&
 
 // Before the first write: a file cut meanwhile to size keeps only that much
 // of the tail to write over, and one cut below the mark none, the output
-// then starting at its end.
-void Channels::KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size) {
+// then starting at its end. Answers the failure's number, or 0.
+int Channels::KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size) {
   if (size >= open.TailEnd()) {
-    return;
+    return 0;
   }
   if (size < open.append_position) {
     open.append_position = size;
     open.write_position = size;
   }
   open.overwritten.resize(static_cast<std::size_t>(size - open.append_position));
-  if (undoing_ == &open) {
-    host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+  if (undoing_ != &open) {
+    return 0;
   }
+  const HostAnswer armed =
+      host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+  return armed.ok() ? 0 : NumberOf(armed.condition);
 }
 
 // A full disk closes the channel (its handle is dropped, the bytes are lost);
@@ -435,11 +441,11 @@ void Channels::CloseChannel(int channel) {
   }
 }
 
-// Whatever the close answers, the file is as written: an interruption from
-// here on leaves it so, and the handle is never touched again.
+// The handle is never touched again, whatever the close answers; an undo
+// armed on it stays armed until KeepOnInterruption.
 HostAnswer Channels::CloseHandle(const OpenChannel& open) {
   if (&open == undoing_) {
-    KeepOnInterruption();
+    undoing_ = nullptr;
   }
   return host_.Close(open.handle);
 }
@@ -449,7 +455,11 @@ void Channels::UndoOnInterruption(int channel) {
   if (open.mode != Mode::kAppend) {
     throw Failure(kBadFileMode);
   }
-  host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+  if (const HostAnswer armed =
+          host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+      !armed.ok()) {
+    throw Failure(NumberOf(armed.condition));
+  }
   undoing_ = &open;
 }
 

@@ -17,7 +17,8 @@ class Channels {
  public:
   // Channels over host's files; host must outlive them.
   explicit Channels(FileHost& host);
-  // Writes what is still buffered and closes every channel, quietly.
+  // Writes what is still buffered and closes every channel, quietly; an
+  // ending signal from then on leaves every file as it is.
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
@@ -43,9 +44,10 @@ class Channels {
   void CloseChannel(int channel);
   // Closes every open channel as CloseChannel does, then throws the first failure.
   void CloseAll();
-  // Until the append channel is closed or KeepOnInterruption, a signal that
-  // ends the process first takes the channel's own output back out of its
-  // file. Closing the channel then forces the output onto the disk first.
+  // Until KeepOnInterruption (or the end of these channels), also after the
+  // append channel's close, a signal that ends the process first takes the
+  // channel's own output back out of its file. Closing the channel then
+  // forces the output onto the disk first.
   void UndoOnInterruption(int channel);
   // From now on an ending signal leaves every file as written so far.
   void KeepOnInterruption();
@@ -61,7 +63,7 @@ class Channels {
   int Flush(OpenChannel& open);
   int WriteWhole(int handle, std::span<const std::uint8_t> bytes);
   int WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>& bytes);
-  void KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size);
+  int KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size);
   void WriteBuffer(int channel, OpenChannel& open);
   HostAnswer CloseHandle(const OpenChannel& open);
 

@@ -63,7 +63,11 @@ class DescriptorFile : public UndoFile {
 // signal waits for them, and read by the handler.
 struct UndoRecord {
   volatile std::sig_atomic_t armed = 0;
-  int fd = -1;
+  // The handle whose writes are noted, until it is closed.
+  volatile std::sig_atomic_t fd = -1;
+  // The undo's own descriptor of the file, so that it can still take the
+  // lines back after their handle is closed, until the report is out.
+  int own_fd = -1;
   bool regular = false;
   UndoLedger ledger;
   SignalHandlers handlers;
@@ -96,7 +100,7 @@ void OnEndingSignal(int signal_number, siginfo_t* info, void* /*context*/) {
   if (record.armed != 0) {
     record.armed = 0;
     if (record.regular) {
-      DescriptorFile file(record.fd);
+      DescriptorFile file(record.own_fd);
       record.ledger.PutBack(file);
     }
   }
@@ -118,11 +122,17 @@ void EndWriting() {
 
 }  // namespace
 
-void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uint8_t> overwritten) {
+bool ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uint8_t> overwritten) {
   DisarmInterruptionUndo();
   struct stat status {};
-  record.fd = fd;
   record.regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (record.regular) {
+    record.own_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (record.own_fd < 0) {
+      return false;
+    }
+  }
+  record.fd = fd;
   record.ledger.Start(position, overwritten);
   record.writing = 0;
   record.waiting_signal = 0;
@@ -130,6 +140,13 @@ void ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uin
   record.armed = 1;
   record.handlers.Install(EndingSignals(), OnEndingSignal, 0, EndingSignalSet(),
                           SignalHandlers::Ignored::kStay);
+  return true;
+}
+
+void InterruptionUndoHandleClosing(int fd) {
+  if (fd == record.fd) {
+    record.fd = -1;
+  }
 }
 
 ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
@@ -165,6 +182,11 @@ void DisarmInterruptionUndo() {
   record.handlers.Remove();
   record.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  record.fd = -1;
+  if (record.own_fd >= 0) {
+    close(record.own_fd);
+    record.own_fd = -1;
+  }
 }
 
 }  // namespace zembrax

@@ -230,6 +230,7 @@ HostAnswer PosixFileHost::Create(const std::string& host_path) {
 }
 
 HostAnswer PosixFileHost::Close(int handle) {
+  InterruptionUndoHandleClosing(handle);
   if (close(handle) != 0) {
     return FromErrno();
   }
@@ -314,9 +315,12 @@ std::vector<FileIdentity> PosixFileHost::StandardOutputFiles() {
   return files;
 }
 
-void PosixFileHost::UndoOnInterruption(int handle, std::int64_t position,
-                                       std::span<const std::uint8_t> overwritten) {
-  ArmInterruptionUndo(handle, position, overwritten);
+HostAnswer PosixFileHost::UndoOnInterruption(int handle, std::int64_t position,
+                                             std::span<const std::uint8_t> overwritten) {
+  if (!ArmInterruptionUndo(handle, position, overwritten)) {
+    return FromErrno();
+  }
+  return {};
 }
 
 void PosixFileHost::KeepOnInterruption() { DisarmInterruptionUndo(); }

@@ -27,8 +27,8 @@ class PosixFileHost : public FileHost {
   std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
   std::optional<FileIdentity> IdentityOf(int handle) override;
   std::vector<FileIdentity> StandardOutputFiles() override;
-  void UndoOnInterruption(int handle, std::int64_t position,
-                          std::span<const std::uint8_t> overwritten) override;
+  HostAnswer UndoOnInterruption(int handle, std::int64_t position,
+                                std::span<const std::uint8_t> overwritten) override;
   void KeepOnInterruption() override;
 
  private:

@@ -238,5 +238,32 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
   }
 }
 
+// Memory runs out while a piece of the lines is being noted for the undo:
+// the run reports it, and the lines written until then stay, also if an
+// ending signal came now, so the output is not forced onto the disk as a
+// conversion's would be.
+TEST(RunEnding, OutOfMemoryDuringTheConversionKeepsTheLinesWritten) {
+  constexpr std::size_t kPiece = 512;  // the bytes of one write
+  const std::string input = testing::RandomBytes(2000, 46);
+  TempDir dir;
+  dir.Write("PROG.COM", input);
+  ScriptedKeys keys{};
+  Console console(keys);
+  testing::ScriptedHost files(dir.path());
+  files.out_of_memory_at_write = 5;
+  Channels channels(files);
+  testing::DirectoriesInDir directories(dir.path());
+  HostDosServices dos(directories);
+  DirectorySearch search(dos);
+  const RunEnd end = zembrax::Run("prog", console, channels, search);
+
+  EXPECT_EQ(1, end.exit_status);
+  EXPECT_EQ("error by data transfer ! ecode: 7", end.why);
+  EXPECT_EQ(1, files.keeps);
+  // The pre-check's output, the output, the input: closed, none synced.
+  EXPECT_EQ((std::vector<std::string>{"close", "close", "close"}), files.endings);
+  EXPECT_EQ(DataLinesOf(input).substr(0, 4 * kPiece), dir.Read("PROG.BAS"));
+}
+
 }  // namespace
 }  // namespace zembrax

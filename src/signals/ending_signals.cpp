@@ -49,4 +49,9 @@ sigset_t EndingSignalSet() {
   return set;
 }
 
+void HoldEndingSignals() {
+  const sigset_t set = EndingSignalSet();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 }  // namespace zembrax

@@ -16,4 +16,8 @@ std::span<const int> EndingSignals();
 // EndingSignals() as a set, for a handler's mask or to hold them off.
 sigset_t EndingSignalSet();
 
+// Blocks every ending signal for the rest of the process: one that comes
+// is held, and dropped when the process exits.
+void HoldEndingSignals();
+
 }  // namespace zembrax

@@ -12,8 +12,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "faults/fault_run.h"
@@ -200,6 +203,82 @@ TEST(UndoWindows, ACutThatFailsEndsTheRunByItsSignal) {
   stopped.Signal(SIGCONT);
 
   EXPECT_EQ(FinishWithin(stopped.run()).exit_code, 128 + SIGTERM);
+}
+
+// Polls until the program is about to close its descriptor of the file at
+// path; false when it ended first.
+bool WaitForCloseOf(const testing::BackgroundProgram& program, const std::string& path) {
+  for (;;) {
+    if (!WaitForSystemCall(program, SYS_close)) {
+      return false;
+    }
+    std::istringstream fields(SystemCallOf(program.pid()));
+    long number = -1;
+    std::string fd;
+    fields >> number >> fd;
+    std::error_code error;
+    const auto target =
+        std::filesystem::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/" +
+                                          std::to_string(std::stol(fd, nullptr, 16)),
+                                      error);
+    if (number == SYS_close && target == path) {
+      return true;
+    }
+    poll(nullptr, 0, 1);
+  }
+}
+
+// The exit status tells the truth about the lines: a signal after the
+// output's sync and close but before the report takes them back and ends
+// the run; one after the report is held, and the run ends as it reported.
+TEST(UndoWindows, ASignalAroundTheReportLeavesTheFileAsTheExitStatusSays) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  enum class Window { kInputClosing, kAfterTheReport };
+  struct Row {
+    const char* what;
+    Window window;
+    std::vector<std::string> filters;
+  };
+  const Row rows[] = {
+      {"while the input is closed, after the output's close",
+       Window::kInputClosing,
+       {"-e", "trace=close", "-e", "inject=close:delay_enter=500000"}},
+      {"once the report is out",
+       Window::kAfterTheReport,
+       {"-e", "trace=rt_sigprocmask", "-e", "inject=rt_sigprocmask:delay_exit=500000:when=1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::TempDir dir;
+    const std::string input = RandomBytes(100000, 45);
+    dir.Write("SMALL.COM", input);
+    dir.Write("OUT.BAS", kExisting);
+    ZembraxInBackground run({"small", "out.bas"}, dir.path());
+    ASSERT_TRUE(StopOnceGrown(run, dir / "OUT.BAS", kExisting.size()).has_value());
+    const StraceAttached strace(run.pid(), row.filters);
+    ASSERT_TRUE(strace.attached());
+    kill(run.pid(), SIGCONT);
+    if (row.window == Window::kInputClosing) {
+      ASSERT_TRUE(WaitForCloseOf(run, dir / "SMALL.COM"));
+    } else {
+      ASSERT_TRUE(WaitForSystemCall(run, SYS_rt_sigprocmask));
+    }
+    kill(run.pid(), SIGTERM);
+    const auto result = run.Finish();
+
+    if (row.window == Window::kInputClosing) {
+      EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+      EXPECT_EQ(result.output, Converting("OUT.BAS"));
+      const std::string left = dir.Read("OUT.BAS");
+      EXPECT_TRUE(left == kExisting) << left.size() << " bytes left";
+    } else {
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(result.output, Converting("OUT.BAS") + testing::ReportLine(input.size()));
+      EXPECT_TRUE(dir.Read("OUT.BAS") == kExisting + DataLinesOf(input));
+    }
+  }
 }
 
 }  // namespace

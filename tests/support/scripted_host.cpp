@@ -1,5 +1,7 @@
 #include "support/scripted_host.h"
 
+#include <new>
+
 #include <filesystem>
 
 namespace zembrax::testing {
@@ -59,6 +61,9 @@ HostAnswer ScriptedHost::ReadAt(int handle, std::int64_t offset, std::span<std::
 
 HostAnswer ScriptedHost::Write(int handle, std::span<const std::uint8_t> bytes) {
   write_sizes.push_back(bytes.size());
+  if (out_of_memory_at_write == write_sizes.size()) {
+    throw std::bad_alloc();
+  }
   if (write_answer) {
     return {0, *write_answer};
   }
@@ -68,6 +73,11 @@ HostAnswer ScriptedHost::Write(int handle, std::span<const std::uint8_t> bytes) 
     return {0, condition};
   }
   return PosixFileHost::Write(handle, bytes);
+}
+
+void ScriptedHost::KeepOnInterruption() {
+  ++keeps;
+  PosixFileHost::KeepOnInterruption();
 }
 
 HostAnswer ScriptedHost::Sync(int handle) {

@@ -38,6 +38,9 @@ class ScriptedHost : public HostInDir {
   bool cwd_gone = false;
   int open_handles = 0;
   std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
+  // The write (counted from 1) that finds no memory, as noting it for the undo can.
+  std::optional<std::size_t> out_of_memory_at_write;
+  int keeps = 0;  // how often ending signals were told to leave the files as they are
 
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
@@ -47,6 +50,7 @@ class ScriptedHost : public HostInDir {
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
   HostAnswer Sync(int handle) override;
   HostAnswer Close(int handle) override;
+  void KeepOnInterruption() override;
 
  private:
   std::map<int, std::string> paths_;  // the host path of each open handle
