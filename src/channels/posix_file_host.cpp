@@ -129,6 +129,47 @@ bool HeldThroughInheritedDescriptor(int handle) {
   return false;
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The file's exclusive flock, or the one the caller took for the run.
+HostAnswer TakeFileLock(int handle, Deadline deadline) {
+  bool asked_inherited = false;
+  while (RetryInterrupted([&] { return flock(handle, LOCK_EX | LOCK_NB); }) != 0) {
+    if (errno != EWOULDBLOCK) {
+      return FromErrno();
+    }
+    // Asked once: a caller's lock is there from the start, not later.
+    if (!std::exchange(asked_inherited, true) && HeldThroughInheritedDescriptor(handle)) {
+      return {};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return Failed(HostCondition::kLocked);
+    }
+    poll(nullptr, 0, kLockRetryMilliseconds);
+  }
+  return {};
+}
+
+// A whole-file write lock of the open file description (fcntl), which the
+// caller's flock does not conflict with: runs that all take the caller's
+// lock as their own still write one after another. It goes with the
+// description, as the flock does, so the undo's own descriptor keeps it.
+HostAnswer TakeRunsLock(int handle, Deadline deadline) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (RetryInterrupted([&] { return fcntl(handle, F_OFD_SETLK, &whole); }) != 0) {
+    if (errno != EAGAIN && errno != EACCES) {
+      return FromErrno();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return Failed(HostCondition::kLocked);
+    }
+    poll(nullptr, 0, kLockRetryMilliseconds);
+  }
+  return {};
+}
+
 int FlagsOf(HostAccess access) {
   switch (access) {
     case HostAccess::kReadWrite:
@@ -197,21 +238,10 @@ HostAnswer PosixFileHost::Lock(int handle) {
     return {};
   }
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  bool asked_inherited = false;
-  while (RetryInterrupted([&] { return flock(handle, LOCK_EX | LOCK_NB); }) != 0) {
-    if (errno != EWOULDBLOCK) {
-      return FromErrno();
-    }
-    // Asked once: a caller's lock is there from the start, not later.
-    if (!std::exchange(asked_inherited, true) && HeldThroughInheritedDescriptor(handle)) {
-      return {};
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return Failed(HostCondition::kLocked);
-    }
-    poll(nullptr, 0, kLockRetryMilliseconds);
+  if (const HostAnswer locked = TakeFileLock(handle, deadline); !locked.ok()) {
+    return locked;
   }
-  return {};
+  return TakeRunsLock(handle, deadline);
 }
 
 HostAnswer PosixFileHost::Create(const std::string& host_path) {

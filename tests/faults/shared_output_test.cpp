@@ -212,6 +212,48 @@ TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(big) + DataLinesOf(small));
 }
 
+// Two runs started inside one lock that their caller holds both take it as
+// their own, and still write one after the other: the second waits while
+// the first, stopped, holds the file; a signal that ends the first takes
+// its lines back and lets the second go on.
+TEST(SharedOutput, RunsInsideOneCallersLockFollowOneAnother) {
+  const std::string existing = "10 REM BEFORE\r\n";
+  const std::string first_input = RandomBytes(100000, 37);
+  const std::string second_input = RandomBytes(1000, 38);
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "the first ended by a signal" : "both complete");
+    testing::TempDir dir;
+    dir.Write("FIRST.COM", first_input);
+    dir.Write("SECOND.COM", second_input);
+    dir.Write("OUT.BAS", existing);
+    // The caller's lock, on a descriptor that both runs inherit.
+    const int caller = open((dir / "OUT.BAS").c_str(), O_RDONLY);
+    ASSERT_GE(caller, 0);
+    ASSERT_EQ(flock(caller, LOCK_EX), 0);
+
+    ZembraxInBackground first({"first", "out.bas"}, dir.path());
+    const auto stopped_at = StopOnceGrown(first, dir / "OUT.BAS", existing.size());
+    ASSERT_TRUE(stopped_at.has_value()) << "the first run ended before it was stopped";
+    ZembraxInBackground second({"second", "out.bas"}, dir.path());
+    ASSERT_TRUE(WaitWhileRunning(second, [&] { return HasOpen(second, dir / "OUT.BAS", false); }));
+    if (signalled) {
+      kill(first.pid(), SIGTERM);
+    }
+    kill(first.pid(), SIGCONT);
+    const auto first_end = first.Finish();
+    const auto second_end = second.Finish();
+    close(caller);
+
+    EXPECT_EQ(first_end.exit_code, signalled ? 128 + SIGTERM : 0);
+    EXPECT_EQ(second_end.exit_code, 0);
+    EXPECT_EQ(second_end.output, Converting("OUT.BAS") + ReportLine(second_input.size()));
+    const std::string expected =
+        existing + (signalled ? "" : DataLinesOf(first_input)) + DataLinesOf(second_input);
+    const std::string left = dir.Read("OUT.BAS");
+    EXPECT_TRUE(left == expected) << left.size() << " bytes left, not " << expected.size();
+  }
+}
+
 // A descriptor of the file that holds no lock is no lock of the run's.
 TEST_F(HeldOutput, AnInheritedDescriptorWithoutTheLockIsNoLockOfTheRuns) {
   ExpectRefused(testing::RunProgram(
