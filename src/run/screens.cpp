@@ -7,7 +7,7 @@
 namespace zembrax {
 
 void PrintBanner(Console& console) {
-  console.PrintLine("ZEMBRAX Converter, Version 2.1");
+  console.PrintLine("ZEMBRAX Converter, Version " ZEMBRAX_VERSION);
   console.PrintLine("Free software by the ZEMBRAX developers, for keeping BASIC programs alive.");
   console.PrintLine("");
 }
