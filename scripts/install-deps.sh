@@ -1,20 +1,36 @@
 #!/bin/sh
 # Installs the Debian packages that a step needs, only those that are missing:
-#   scripts/install-deps.sh build   the compiler and the build tools
-#   scripts/install-deps.sh test    those, and what the tests, the fuzzers and
-#                                   CI use (tmux, bwbasic, make, man, clang,
-#                                   clang-tidy, clang-format, lintian,
-#                                   hardening-check)
+#   scripts/install-deps.sh build   what a plain build needs
+#   scripts/install-deps.sh test    what the tests, the package build, the
+#                                   fuzzers and CI use as well
+# The build dependencies are the ones debian/control names (apt-get
+# build-dep ./ installs the same): `build` takes those that the tests alone
+# do not need (<!nocheck>), without debhelper; `test` takes them all and
+# the tools CI runs (clang, clang-tidy, clang-format, lintian, autopkgtest,
+# hardening-check, Google Benchmark ...).
 # apt-get runs, through sudo when not root, only when a package is missing.
 set -eu
+cd "$(dirname "$0")/.."
 
-build_packages="g++ cmake ninja-build"
-test_packages="$build_packages libgtest-dev libgmock-dev libbenchmark-dev tmux bwbasic make man-db
-  git clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev lintian devscripts"
+# Build-Depends of debian/control, one a line, as written.
+build_depends() {
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); print; next }
+       on && /^[ \t]/ { print; next }
+       { on = 0 }' debian/control |
+    tr ',' '\n' | sed 's/^[[:space:]]*//; s/[[:space:]]*$//' | grep -v '^$'
+}
+
+# The package names alone: no version, no build profile.
+names() {
+  sed 's/ *(.*)//; s/ *<.*>//; s/^debhelper-compat$/debhelper/'
+}
+
+ci_packages="build-essential libbenchmark-dev man-db git clang libclang-rt-14-dev clang-tidy
+  clang-format dpkg-dev lintian devscripts autopkgtest"
 
 case "${1:-}" in
-  build) wanted=$build_packages ;;
-  test) wanted=$test_packages ;;
+  build) wanted="$(build_depends | grep -v '<!nocheck>' | grep -v '^debhelper-compat' | names)" ;;
+  test) wanted="$(build_depends | names) $ci_packages" ;;
   *)
     echo "usage: $0 build|test" >&2
     exit 2
