@@ -20,7 +20,8 @@ std::string Offered(const TempDir& dir, const std::string& words, int cword) {
                              " && COMP_WORDS=(zembrax " + words +
                              ") && COMP_CWORD=" + std::to_string(cword) +
                              " && _zembrax && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
-  const testing::ProgramResult result = testing::RunProgram(ZEMBRAX_BASH, {"-c", script}, dir.path());
+  const testing::ProgramResult result =
+      testing::RunProgram(ZEMBRAX_BASH, {"-c", script}, dir.path());
   EXPECT_EQ(0, result.exit_code) << result.output;
   return result.output;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -98,7 +100,7 @@ TEST(ReadmeExamples, TheMakeRuleLeavesTheDataLinesOnceHoweverOftenItRuns) {
     GTEST_SKIP() << "make is not installed";
   }
   TempDir dir;
-  dir.Write("Makefile", Block("make", "%.BAS: %.COM"));
+  dir.Write("Makefile", Block("make", ".DELETE_ON_ERROR:"));
   dir.Write("PROG.COM", ReadSourceFile("examples/HELLO.COM"));
   // Made, found up to date, then made again as after a change of PROG.COM.
   for (const char* make : {"make PROG.BAS", "make PROG.BAS", "make -B PROG.BAS"}) {
@@ -108,6 +110,97 @@ TEST(ReadmeExamples, TheMakeRuleLeavesTheDataLinesOnceHoweverOftenItRuns) {
     EXPECT_EQ(ShownDataLines(), dir.Read("PROG.BAS"));
   }
   EXPECT_EQ("Makefile PROG.BAS PROG.COM", dir.Listing());
+}
+
+// A run that fails halfway leaves part of the lines; the rule deletes them,
+// so the next make runs it again rather than find the target up to date.
+TEST(ReadmeExamples, TheMakeRuleDeletesAPartialTargetSoTheNextMakeMakesItAgain) {
+  if (std::string(ZEMBRAX_MAKE).empty()) {
+    GTEST_SKIP() << "make is not installed";
+  }
+  TempDir dir;
+  dir.Write("Makefile", Block("make", ".DELETE_ON_ERROR:"));
+  // Over 1590 bytes of lines: more than a file size limit of one block
+  // lets through, in the shell's blocks of 512 or 1024 bytes.
+  const std::string program = RandomBytes(300, 5);
+  dir.Write("PROG.COM", program);
+
+  const ProgramResult failed = RunShell(dir, "ulimit -f 1 && make PROG.BAS");
+  EXPECT_NE(0, failed.exit_code) << failed.output;
+  EXPECT_NE(std::string::npos, failed.output.find("Deleting file 'PROG.BAS'")) << failed.output;
+  EXPECT_EQ("Makefile PROG.COM", dir.Listing());
+
+  const ProgramResult retried = RunShell(dir, "make PROG.BAS");
+  EXPECT_EQ(0, retried.exit_code) << retried.output;
+  EXPECT_EQ(DataLinesOf(program), dir.Read("PROG.BAS"));
+}
+
+// The README's line of a block that starts with start, made to work on
+// places of the test's: no sudo, prefix for /usr/local, the build folder
+// of this build for build/.
+std::string AdaptedLine(const std::string& start, const std::string& prefix) {
+  for (const auto& block : FencedBlocks()) {
+    std::istringstream lines(block.text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(start)) {
+        line = std::regex_replace(line, std::regex("sudo "), "");
+        line = std::regex_replace(line, std::regex("/usr/local"), prefix);
+        return std::regex_replace(line, std::regex(" build([ /])"),
+                                  " " + std::string(ZEMBRAX_BUILD_DIR) + "$1");
+      }
+    }
+  }
+  ADD_FAILURE() << "the README has no line starting with \"" << start << "\"";
+  return "false";
+}
+
+// The regular files below a folder, by their paths in it, sorted.
+std::string FilesBelow(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      paths.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  std::string listing;
+  for (const auto& path : paths) {
+    listing += path + "\n";
+  }
+  return listing;
+}
+
+// Installed, then installed elsewhere from the same build folder, then
+// removed: the removal takes the first install's files and nothing else.
+TEST(ReadmeExamples, TheUninstallRemovesItsOwnInstallAndNothingElse) {
+  TempDir dir;
+  const std::string ours = dir / "usr/local";
+  const std::string other = dir / "elsewhere";
+  dir.Write("usr/local/bin/other-tool", "kept");
+  const std::string installed =
+      "bin/other-tool\n"
+      "bin/zembrax\n"
+      "share/bash-completion/completions/zembrax\n"
+      "share/doc/zembrax/changelog.gz\n"
+      "share/doc/zembrax/copyright\n"
+      "share/doc/zembrax/installed-files\n"
+      "share/man/man1/zembrax.1.gz\n";
+
+  const ProgramResult install = RunShell(dir, AdaptedLine("sudo cmake --install", ours));
+  ASSERT_EQ(0, install.exit_code) << install.output;
+  EXPECT_EQ(installed, FilesBelow(ours));
+  EXPECT_LT(std::filesystem::file_size(ours + "/bin/zembrax"),
+            std::filesystem::file_size(ZEMBRAX_BINARY))
+      << "installed stripped of its debug information";
+  const ProgramResult elsewhere =
+      RunShell(dir, "cmake --install " + std::string(ZEMBRAX_BUILD_DIR) + " --prefix " + other);
+  ASSERT_EQ(0, elsewhere.exit_code) << elsewhere.output;
+
+  const ProgramResult removal = RunShell(dir, AdaptedLine("sudo xargs", ours));
+  EXPECT_EQ(0, removal.exit_code) << removal.output;
+  EXPECT_EQ("bin/other-tool\n", FilesBelow(ours));
+  EXPECT_FALSE(dir.Exists("usr/local/share/doc/zembrax"));
+  EXPECT_NE(std::string::npos, FilesBelow(other).find("bin/zembrax\n")) << FilesBelow(other);
 }
 
 TEST(ReadmeExamples, TheFindLineWritesABasBesideEachCom) {
