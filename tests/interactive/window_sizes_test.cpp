@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -476,7 +477,10 @@ TEST_P(WindowSizesWhileStopped, TheBlockStartsRightBelowTheShell) {
   };
   ASSERT_TRUE(WaitUntil([&] { return tmux.WholePane() == ScreenLines{"$"}; }));
   type(ShellCommand(c.shell));
-  type("sh -c " + ShellQuoted("echo $$ > pid; exec " + ShellQuoted(kBinary)));
+  // Started by a short name: the shell's job lines hold the command, and a
+  // long path to the clone would wrap them.
+  ASSERT_EQ(0, symlink(kBinary.c_str(), (dir / "zembrax").c_str()));
+  type("sh -c 'echo $$ > pid; exec ./zembrax'");
   const int pid = WaitForPidFile(dir, "pid");
   ASSERT_NE(0, pid);
   ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".COM file:"); }));
