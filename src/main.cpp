@@ -31,12 +31,16 @@ namespace {
 // A standard descriptor the caller left closed would go to the next file the
 // run opens, and the screen's output would be written into that file: hold
 // each closed one with /dev/null (open takes the lowest free number).
-void HoldStandardDescriptors() {
+// Answers whether standard output was one: its screen is never seen.
+bool HoldStandardDescriptors() {
+  bool output_closed = false;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      output_closed = output_closed || fd == STDOUT_FILENO;
     }
   }
+  return output_closed;
 }
 
 // Plain lines on standard output: the terminal is not taken over and no
@@ -117,7 +121,7 @@ int ReportOutOfMemory(zembrax::HostEncoding encoding) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  HoldStandardDescriptors();
+  const bool output_closed = HoldStandardDescriptors();
   // Past a file-size limit a write must fail (disk full, reported by the
   // run) rather than kill the process with the terminal still taken over.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -127,9 +131,12 @@ int main(int argc, char** argv) {
   // how the command line and names are spelt on the host.
   const zembrax::HostEncoding encoding = zembrax::EncodingOfLocale(
       std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  int status = EXIT_FAILURE;
   try {
-    return RunConverter(argc, argv, encoding);
+    status = RunConverter(argc, argv, encoding);
   } catch (const std::bad_alloc&) {
-    return ReportOutOfMemory(encoding);
+    status = ReportOutOfMemory(encoding);
   }
+  // Closed, standard output is a screen that could not be written.
+  return output_closed ? EXIT_FAILURE : status;
 }

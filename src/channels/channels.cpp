@@ -59,9 +59,10 @@ int RefusalNumberOf(HostCondition condition) {
   return condition == HostCondition::kLocked ? kPermissionDenied : kPathFileAccessError;
 }
 
-// Opens for reading and writing, creating a missing file first; on a
-// refusal falls back as the mode allows. Answers the handle.
-int OpenHandle(FileHost& host, const std::string& host_path, Mode mode) {
+// Opens for reading and writing, creating a missing file first; a refusal
+// fails, even where writing alone would be allowed, since appending needs
+// reading too, to find the append position. Answers the handle.
+int OpenForAppending(FileHost& host, const std::string& host_path) {
   HostAnswer answer = host.Open(host_path, HostAccess::kReadWrite);
   if (answer.condition == HostCondition::kFileMissing) {
     const HostAnswer created = host.Create(host_path);
@@ -76,25 +77,23 @@ int OpenHandle(FileHost& host, const std::string& host_path, Mode mode) {
   if (!IsRefusal(answer.condition)) {
     throw Failure(NumberOf(answer.condition));
   }
-
   const HostAnswer write_only = host.Open(host_path, HostAccess::kWriteOnly);
-  if (mode == Mode::kAppend) {
-    if (write_only.ok()) {
-      // Appending needs reading too, to find the append position.
-      host.Close(static_cast<int>(write_only.value));
-      throw Failure(kPathFileAccessError);
-    }
-    throw Failure(RefusalNumberOf(write_only.condition));
-  }
   if (write_only.ok()) {
-    return static_cast<int>(write_only.value);
+    host.Close(static_cast<int>(write_only.value));
+    throw Failure(kPathFileAccessError);
   }
-  const HostAnswer read_only = host.Open(host_path, HostAccess::kReadOnly);
-  if (read_only.ok()) {
-    return static_cast<int>(read_only.value);
+  throw Failure(RefusalNumberOf(write_only.condition));
+}
+
+// Opens an existing file for reading only: a file that is only read is
+// never created, nor opened for writing (which other programs would see as
+// a change). Answers the handle.
+int OpenForReading(FileHost& host, const std::string& host_path) {
+  const HostAnswer answer = host.Open(host_path, HostAccess::kReadOnly);
+  if (!answer.ok()) {
+    throw Failure(NumberOf(answer.condition));
   }
-  throw Failure(IsRefusal(read_only.condition) ? RefusalNumberOf(read_only.condition)
-                                               : NumberOf(read_only.condition));
+  return static_cast<int>(answer.value);
 }
 
 // Where an append channel's output starts, and the old bytes from there to
@@ -153,9 +152,9 @@ struct Channels::OpenChannel {
   std::int64_t TailEnd() const {
     return append_position + static_cast<std::int64_t>(overwritten.size());
   }
-  // Binary only: the length LengthOf answered last; a reader may count on
-  // every byte up to it.
-  std::int64_t length_told = 0;
+  // Binary only: the length LengthOf answered first, which stands for the
+  // channel's life; a reader may count on every byte up to it.
+  std::optional<std::int64_t> length_taken{};
 };
 
 Channels::Channels(FileHost& host) : host_(host) {}
@@ -218,7 +217,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   }
   RefuseScreenFile(target);
 
-  const int handle = OpenHandle(host_, host_path, Mode::kAppend);
+  const int handle = OpenForAppending(host_, host_path);
   AppendStart start;
   try {
     // Locked before the append position is measured, so that another run's
@@ -244,9 +243,9 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 
 void Channels::OpenBinary(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
-  const std::string host_path = host_.Locate(resolved);
+  const std::string host_path = host_.LocateExisting(resolved);
   RefuseScreenFile(host_.IdentityOf(host_path));
-  const int handle = OpenHandle(host_, host_path, Mode::kBinary);
+  const int handle = OpenForReading(host_, host_path);
   channels_[channel] = std::make_unique<OpenChannel>(
       OpenChannel{Mode::kBinary, handle, std::move(resolved), host_.IdentityOf(handle)});
 }
@@ -277,7 +276,7 @@ void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t
   // A file cut short since its length was told has lost bytes the reader
   // counts on; only bytes past that length read as zeros.
   const auto wanted_end = std::min<std::int64_t>(
-      offset + static_cast<std::int64_t>(destination.size()), open.length_told);
+      offset + static_cast<std::int64_t>(destination.size()), open.length_taken.value_or(0));
   if (offset + read.value < wanted_end) {
     throw Failure(kInputPastEnd);
   }
@@ -293,12 +292,20 @@ std::int32_t Channels::LengthOf(int channel) {
   if (!size.ok()) {
     throw Failure(NumberOf(size.condition));
   }
+  // Asked again, the file has lost bytes the reader counts on, or what it
+  // gained is not to be read: the count it was given must stay true.
+  if (open.length_taken) {
+    if (size.value < *open.length_taken) {
+      throw Failure(kInputPastEnd);
+    }
+    return static_cast<std::int32_t>(*open.length_taken);
+  }
   // A length past the largest 32-bit count cannot be given; it must not wrap.
   if (size.value > std::numeric_limits<std::int32_t>::max()) {
     throw Failure(kBadRecordNumber);
   }
   if (open.mode == Mode::kBinary) {
-    open.length_told = size.value;
+    open.length_taken = size.value;
   }
   return static_cast<std::int32_t>(size.value);
 }

@@ -28,13 +28,17 @@ class Channels {
   // Neither open takes the regular file that standard output or standard
   // error writes to (55).
   void OpenAppend(const std::string& name, int channel);
-  // Opens name for positioned reads, creating it empty when missing.
+  // Opens the existing file name for positioned reads, only reading it: a
+  // missing one fails with 53 and is not created, and the name must mean
+  // one file alone (see FileHost::LocateExisting, 64).
   void OpenBinary(const std::string& name, int channel);
   // Copies bytes from the 1-based position; bytes past the end become 0,
-  // but a byte up to the length LengthOf told last that cannot be read any
-  // more (the file was cut meanwhile) fails with 62.
+  // but a byte up to the length LengthOf took that cannot be read any more
+  // (the file was cut meanwhile) fails with 62.
   void ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination);
-  // The file's length in bytes.
+  // The file's length in bytes. On a binary channel the first length taken
+  // stands: asked again, a file found shorter fails with 62, a longer one
+  // answers that first length.
   std::int32_t LengthOf(int channel);
   // Adds the text's bytes, unchanged, to the channel's output.
   void WriteText(int channel, const std::string& text);

@@ -127,16 +127,17 @@ TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
 
 TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCase) {
   dir_.Write("prog.bas", "old");
+  dir_.Write("in.Com", "12");
   dir_.MakeDir("sub");
   Channels channels(host_);
   channels.OpenAppend("PROG.BAS", 1);
   channels.WriteLine(1, "");
   channels.OpenAppend("Sub\\new.bas", 2);
   channels.OpenBinary("in.com", 3);
-  EXPECT_EQ(0, channels.LengthOf(3));
+  EXPECT_EQ(2, channels.LengthOf(3));
   channels.CloseAll();
   EXPECT_EQ("old\r\n", dir_.Read("prog.bas"));
-  EXPECT_EQ("IN.COM prog.bas sub", dir_.Listing());
+  EXPECT_EQ("in.Com prog.bas sub", dir_.Listing());
   EXPECT_EQ("NEW.BAS", dir_.Listing("sub"));
   EXPECT_EQ("", dir_.Read("sub/NEW.BAS"));
 }
@@ -223,6 +224,45 @@ TEST_F(ChannelsTest, ReadsOfBytesCutSinceTheLengthWasToldFail) {
   }
 }
 
+// The first length a binary channel answers stands: asked again, a file cut
+// below it fails, and one grown past it still answers it; the reads keep
+// counting on every byte up to it.
+TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
+  struct Case {
+    const char* what;
+    std::uintmax_t new_size;  // of the ten-byte file, after the first length
+    int number;               // of the second LengthOf
+  };
+  const Case cases[] = {
+      {"unchanged", 10, 0},
+      {"grown", 14, 0},
+      {"cut by one byte", 9, 62},
+      {"emptied", 0, 62},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("in.com", "0123456789abcdef");
+    fs::resize_file(dir_ / "in.com", 10);
+    Channels channels(host_);
+    channels.OpenBinary("IN.COM", 1);
+    ASSERT_EQ(10, channels.LengthOf(1));
+    if (c.new_size > 10) {
+      dir_.Write("in.com", "0123456789abcdef");
+    }
+    fs::resize_file(dir_ / "in.com", c.new_size);
+
+    std::int32_t second = -1;
+    EXPECT_EQ(c.number, FailureNumber([&] { second = channels.LengthOf(1); }));
+    if (c.number == 0) {
+      EXPECT_EQ(10, second);
+      // A cut after the second answer still fails the bytes counted on.
+      fs::resize_file(dir_ / "in.com", 8);
+      std::array<std::uint8_t, 4> destination{};
+      EXPECT_EQ(62, FailureNumber([&] { channels.ReadAt(1, 9, destination); }));
+    }
+  }
+}
+
 TEST_F(ChannelsTest, ReadAtChecksPositionThenChannelThenMode) {
   Channels channels(host_);
   channels.OpenAppend("OUT.BAS", 2);
@@ -282,6 +322,7 @@ TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
 }
 
 TEST_F(ChannelsTest, WritingNeedsAnOpenAppendChannel) {
+  dir_.Write("in.com", "x");
   Channels channels(host_);
   channels.OpenBinary("IN.COM", 1);
   EXPECT_EQ(54, FailureNumber([&] { channels.WriteText(1, "x"); }));
@@ -303,6 +344,7 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
   dir_.Write("Tw.bas", "x");
   dir_.Write("sd/x.bas", "x");
   dir_.Write("Sd/x.bas", "x");
+  dir_.Write("OTHER.COM", "x");
   struct Case {
     const char* name;
     int channel;
@@ -395,7 +437,7 @@ TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {
   };
   EXPECT_EQ(75, failure_in_child([](Channels& c) { c.OpenAppend("RO.BAS", 1); }));
   EXPECT_EQ(75, failure_in_child([](Channels& c) { c.OpenAppend("LOCKED\\NEW.BAS", 1); }));
-  EXPECT_EQ(75, failure_in_child([](Channels& c) { c.OpenBinary("LOCKED\\NEW.COM", 1); }));
+  EXPECT_EQ(53, failure_in_child([](Channels& c) { c.OpenBinary("LOCKED\\NEW.COM", 1); }));
   EXPECT_EQ(0, failure_in_child([](Channels& c) {
               c.OpenBinary("RO.BAS", 1);
               std::array<std::uint8_t, 4> bytes{};
@@ -457,6 +499,7 @@ class ScriptedChannelsTest : public ::testing::Test {
 TEST_F(ScriptedChannelsTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure) {
   host_.write_faults["TWO.BAS"] = HostCondition::kIoError;
   host_.close_faults["THREE.BAS"] = HostCondition::kNoRoom;
+  dir_.Write("FOUR.COM", "four");
   {
     Channels channels(host_);
     channels.OpenAppend("ONE.BAS", 1);
@@ -574,14 +617,14 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
       {"append, write-only works", true, C::kAccessRefused, C::kNone, C::kNone, 75},
       {"append, refused twice", true, C::kAccessRefused, C::kAccessRefused, C::kNone, 75},
       {"append, locked twice", true, C::kLocked, C::kLocked, C::kNone, 70},
-      {"binary, write-only works", false, C::kAccessRefused, C::kNone, C::kNone, 0},
-      {"binary, read-only works", false, C::kLocked, C::kLocked, C::kNone, 0},
-      {"binary, all refused", false, C::kAccessRefused, C::kAccessRefused, C::kAccessRefused, 75},
-      {"binary, all locked", false, C::kAccessRefused, C::kAccessRefused, C::kLocked, 70},
+      // Binary opens ask for reading only, whatever writing would be allowed.
+      {"binary, writing refused", false, C::kAccessRefused, C::kAccessRefused, C::kNone, 0},
+      {"binary, reading refused", false, C::kNone, C::kNone, C::kAccessRefused, 75},
+      {"binary, reading locked", false, C::kNone, C::kNone, C::kLocked, 70},
       {"too many open files", true, C::kOther, C::kNone, C::kNone, 75},
-      {"hardware error", false, C::kIoError, C::kNone, C::kNone, 57},
+      {"hardware error", false, C::kNone, C::kNone, C::kIoError, 57},
       {"name too long for the host", true, C::kNameTooLong, C::kNone, C::kNone, 64},
-      {"unknown device", false, C::kNoDevice, C::kNone, C::kNone, 68},
+      {"unknown device", false, C::kNone, C::kNone, C::kNoDevice, 68},
   };
   for (const auto& c : cases) {
     host_.open_answers = {{HostAccess::kReadWrite, c.read_write},
@@ -597,15 +640,73 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
               }))
         << c.what;
     if (c.number == 0) {
-      // A handle opened for writing only cannot serve the reads.
       std::array<std::uint8_t, 4> bytes{};
-      const int read = FailureNumber([&] { channels.ReadAt(1, 1, bytes); });
-      EXPECT_EQ(c.write_only == C::kNone ? 75 : 0, read) << c.what;
+      EXPECT_EQ(0, FailureNumber([&] { channels.ReadAt(1, 1, bytes); })) << c.what;
+      EXPECT_EQ("data", std::string(bytes.begin(), bytes.end())) << c.what;
     }
     channels.CloseAll();
     EXPECT_EQ(0, host_.open_handles) << c.what;
   }
   EXPECT_EQ("data", dir_.Read("file.com"));
+}
+
+// A file that is only read is opened for reading alone and never made up;
+// the name must mean one entry alone on every component, as the directory
+// search counts them, so another spelling made meanwhile is never read in
+// its place. A folder is never the file read.
+TEST(BinaryOpen, ReadsOnlyTheOneFileTheNameMeansAndMakesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;    // each holding its own host path
+    std::vector<const char*> folders;  // and links that lead nowhere, with " ->"
+    const char* name;
+    int number;
+    const char* read;  // the file read, when the open works
+  };
+  const Case cases[] = {
+      {"missing", {}, {}, "IN.COM", 53, ""},
+      {"missing in a missing folder", {}, {}, "SUB\\IN.COM", 76, ""},
+      {"spelt otherwise", {"in.Com"}, {}, "IN.COM", 0, "in.Com"},
+      {"spelt exactly beside a twin", {"IN.COM", "in.com"}, {}, "IN.COM", 64, ""},
+      {"twins, none spelt exactly", {"in.com", "In.com"}, {}, "IN.COM", 64, ""},
+      {"a folder twin", {"in.com"}, {"IN.COM"}, "IN.COM", 0, "in.com"},
+      {"a link twin that leads nowhere", {"in.com"}, {"IN.COM ->"}, "IN.COM", 0, "in.com"},
+      {"a folder alone", {}, {"in.com"}, "IN.COM", 75, ""},
+      {"folder twins on the path", {"sub/in.com", "SUB/IN.COM"}, {}, "SUB\\IN.COM", 64, ""},
+      {"a file twin of a folder on the path", {"sub/in.com", "SUB"}, {}, "SUB\\IN.COM", 64, ""},
+      {"a folder on the path spelt otherwise", {"Sub/in.com"}, {}, "SUB\\IN.COM", 0, "Sub/in.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    for (const char* file : c.files) {
+      dir.Write(file, file);
+    }
+    for (const std::string folder : c.folders) {
+      if (folder.ends_with(" ->")) {
+        fs::create_symlink(dir / "nowhere", dir / folder.substr(0, folder.size() - 3));
+      } else {
+        dir.MakeDir(folder);
+      }
+    }
+    const std::string listing = dir.Listing();
+    ScriptedHost host(dir.path());
+    Channels channels(host);
+
+    EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenBinary(c.name, 1); }));
+    if (c.number == 0) {
+      const std::string expected = c.read;
+      std::string bytes(expected.size(), '\0');
+      ASSERT_EQ(expected.size(), static_cast<std::size_t>(channels.LengthOf(1)));
+      channels.ReadAt(1, 1, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+      EXPECT_EQ(expected, bytes);
+    }
+    channels.CloseAll();
+    EXPECT_EQ(listing, dir.Listing());
+    for (const HostAccess access : host.accesses) {
+      EXPECT_EQ(HostAccess::kReadOnly, access);
+    }
+  }
 }
 
 TEST_F(ScriptedChannelsTest, AppendToAFileStillLockedByAnotherFailsWithPermissionDenied) {
@@ -638,7 +739,6 @@ TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {
     host_.create_answer = c.create;
     Channels channels(host_);
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); })) << c.what;
-    EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenBinary("NEW.COM", 1); })) << c.what;
   }
 }
 
@@ -646,13 +746,14 @@ TEST_F(ScriptedChannelsTest, WorkingDirectoryThatIsGoneIsAMissingPathForRelative
   host_.cwd_gone = true;
   Channels channels(host_);
   EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); }));
-  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("C:NEW.COM", 1); }));
-  EXPECT_EQ("", dir_.Listing());
+  dir_.Write("OLD.COM", "x");
+  EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("C:OLD.COM", 1); }));
+  EXPECT_EQ("OLD.COM", dir_.Listing());
   // A name from the root needs no working directory.
   const std::string from_root = "C:" + dir_.path() + "\\";
   EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend(from_root + "NEW.BAS", 1); }));
-  EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary(from_root + "NEW.COM", 2); }));
-  EXPECT_EQ("NEW.BAS NEW.COM", dir_.Listing());
+  EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary(from_root + "OLD.COM", 2); }));
+  EXPECT_EQ("NEW.BAS OLD.COM", dir_.Listing());
 }
 
 }  // namespace

@@ -56,9 +56,15 @@ class FileHost {
   // The host path of a resolved name; Failure 64 when a component names
   // several case twins and none is spelt exactly.
   virtual std::string Locate(const ResolvedName& name) = 0;
+  // The host path of the existing file that a resolved name means, for
+  // reading only; Failure 64 when a component names several entries that
+  // differ only in case, the exact spelling among them. A folder is never
+  // the file itself.
+  virtual std::string LocateExisting(const ResolvedName& name) = 0;
   // Opens an existing file without waiting for anything; answers its handle.
-  // Directories, FIFOs, sockets and block devices are refused, and so is
-  // writing to a file whose owner may not write it (read-only for everyone).
+  // Directories, FIFOs, sockets and block devices are refused, before
+  // anything opens them for writing, and so is writing to a file whose
+  // owner may not write it (read-only for everyone).
   virtual HostAnswer Open(const std::string& host_path, HostAccess access) = 0;
   // Takes the open regular file's exclusive lock, waiting a bounded time
   // while another holds it (then kLocked); the close gives it up. A lock that

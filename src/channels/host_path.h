@@ -15,4 +15,10 @@ namespace zembrax {
 // twins and none is spelt exactly.
 std::string HostPathOf(const ResolvedName& name, HostDirectories& directories);
 
+// The host path of the existing file that a resolved name means, for reading
+// only: as HostPathOf, but each component must name one entry alone, spelt
+// exactly or not (see OnlyEntryNamed), and a folder is never the file itself.
+// Throws Failure 64 (bad name) when a component names several.
+std::string HostPathOfExisting(const ResolvedName& name, HostDirectories& directories);
+
 }  // namespace zembrax

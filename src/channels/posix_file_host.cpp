@@ -83,8 +83,9 @@ constexpr int kLockRetryMilliseconds = 10;
 // Neither is a file: reading or writing one waits on another program.
 bool IsPipeOrSocket(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
-// Its first bytes are a disk's or a partition's, whose tail the append
-// position would write over.
+// None of these holds a file's bytes to read or append to: a folder, a disk
+// or partition (whose tail the append position would write over), a FIFO or
+// a socket.
 bool IsNotAFile(mode_t mode) { return S_ISDIR(mode) || S_ISBLK(mode) || IsPipeOrSocket(mode); }
 
 // Whether another descriptor of this process, one it inherited, holds the
@@ -192,7 +193,18 @@ std::string PosixFileHost::Locate(const ResolvedName& name) {
   return HostPathOf(name, directories_);
 }
 
+std::string PosixFileHost::LocateExisting(const ResolvedName& name) {
+  return HostPathOfExisting(name, directories_);
+}
+
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {
+  // A block device that was open for writing is read anew by the system when
+  // it is closed, so what is not a file is refused before such an open.
+  struct stat target {};
+  if (access != HostAccess::kReadOnly && stat(host_path.c_str(), &target) == 0 &&
+      IsNotAFile(target.st_mode)) {
+    return Failed(HostCondition::kAccessRefused);
+  }
   // Non-blocking, so a FIFO without its other end cannot hold the open up.
   const int handle = open(host_path.c_str(), FlagsOf(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle < 0) {

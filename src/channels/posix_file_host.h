@@ -14,6 +14,7 @@ class PosixFileHost : public FileHost {
 
   std::optional<std::string> CurrentDirectory() override;
   std::string Locate(const ResolvedName& name) override;
+  std::string LocateExisting(const ResolvedName& name) override;
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;

@@ -1,5 +1,9 @@
 #include "directories/component_lookup.h"
 
+#include <cstdint>
+#include <utility>
+
+#include "directories/dos_attributes.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
 
@@ -39,6 +43,27 @@ std::optional<std::string> EntryMeant(HostDirectories& directories,
     return std::nullopt;
   }
   return std::move(named.front().host_name);
+}
+
+std::optional<std::string> OnlyEntryNamed(HostDirectories& directories,
+                                          const std::string& host_directory,
+                                          const std::string& component, EntryKind kind) {
+  std::vector<HostEntry> named = EntriesNamed(directories, host_directory, component);
+  if (kind == EntryKind::kFile) {
+    // As the directory search sees them: what leads to no file is not one.
+    std::erase_if(named, [&](const HostEntry& entry) {
+      const std::optional<std::uint8_t> attribute =
+          directories.AttributeOf(HostPathIn(host_directory, entry.host_name));
+      return !attribute || (*attribute & kDirectoryAttribute) != 0;
+    });
+  }
+  if (named.size() > 1) {
+    throw Failure(kBadFileName);
+  }
+  if (named.size() == 1) {
+    return std::move(named.front().host_name);
+  }
+  return EntryMeant(directories, host_directory, component);
 }
 
 }  // namespace zembrax

@@ -28,4 +28,16 @@ std::optional<std::string> EntryMeant(HostDirectories& directories,
                                       const std::string& host_directory,
                                       const std::string& component);
 
+// What an entry that is only read must be: any entry (a folder on the path),
+// or a file, where folders and links that lead nowhere do not count.
+enum class EntryKind { kAny, kFile };
+
+// The host spelling of the one entry of that kind that component names,
+// whatever its spelling: several fail with 64 (bad name) even when one is
+// spelt exactly, since which of them a search counted is unknown. When none
+// counts, or the directory cannot be listed, the entry is as EntryMeant says.
+std::optional<std::string> OnlyEntryNamed(HostDirectories& directories,
+                                          const std::string& host_directory,
+                                          const std::string& component, EntryKind kind);
+
 }  // namespace zembrax

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,15 +24,14 @@ std::string Spellings(const std::vector<HostEntry>& entries) {
   return spellings;
 }
 
-// The entry component means, "none", or "error N".
-std::string Meant(MemoryDirectories& directories, const std::string& directory,
-                  const std::string& component) {
-  return testing::TextOrFailure(
-      [&] { return EntryMeant(directories, directory, component).value_or("none"); });
+// The entry that find answers, "none", or "error N".
+std::string Answer(const std::function<std::optional<std::string>()>& find) {
+  return testing::TextOrFailure([&] { return find().value_or("none"); });
 }
 
 // A folder with twins of PROG.COM (a directory among them), a lone twin of
-// DATA.BAS, and names that only begin like PROG.COM.
+// DATA.BAS, a file beside a folder spelt exactly, and names that only begin
+// like PROG.COM.
 MemoryDirectories Sample() {
   MemoryDirectories directories("/w");
   for (const char* file : {"prog.com", "PROG.COM", "Prog.com", "prog.co", "prog.comx", "PROG",
@@ -38,6 +39,10 @@ MemoryDirectories Sample() {
     directories.AddFile(file);
   }
   directories.AddDirectory("pRoG.cOm");
+  directories.AddFile("tool.com");
+  directories.AddDirectory("TOOL.COM");
+  directories.AddDanglingLink("LINK.COM");
+  directories.AddFile("link.com");
   return directories;
 }
 
@@ -46,26 +51,38 @@ TEST(ComponentLookup, NamesEveryTwinAndMeansOnlyOne) {
   struct Case {
     const char* directory;
     const char* component;
-    const char* named;  // every entry the component names
-    const char* meant;  // the one an open takes
+    const char* named;      // every entry the component names
+    const char* meant;      // the one an open takes
+    const char* only_any;   // the one a read takes on the path
+    const char* only_file;  // the one a read takes as the file
   };
   const Case cases[] = {
       // The exact spelling and its twins, the directory too, in byte order.
-      {"/w", "PROG.COM", "PROG.COM Prog.com pRoG.cOm prog.com", "PROG.COM"},
-      {"/w", "DATA.BAS", "data.Bas", "data.Bas"},  // a lone twin
-      {"/w", "X.BAS", "X.bas x.bas", "error 64"},  // twins, none exact
-      {"/w", "PROG", "PROG", "PROG"},              // no prefix of a longer name
-      {"/w", "prog.com", "", "prog.com"},          // an exact spelling is taken as it is
-      {"/w", "NONE", "", "none"},
-      {"/missing", "PROG.COM", "", "none"},
-      {"/w/PROG", "X", "", "none"},  // a file lists nothing
-      {"/", "W", "w", "w"},          // the root holds the working directory
+      {"/w", "PROG.COM", "PROG.COM Prog.com pRoG.cOm prog.com", "PROG.COM", "error 64", "error 64"},
+      {"/w", "DATA.BAS", "data.Bas", "data.Bas", "data.Bas", "data.Bas"},  // a lone twin
+      {"/w", "X.BAS", "X.bas x.bas", "error 64", "error 64", "error 64"},  // twins, none exact
+      // A folder spelt exactly beside the file: no file for a read.
+      {"/w", "TOOL.COM", "TOOL.COM tool.com", "TOOL.COM", "error 64", "tool.com"},
+      // A link that leads nowhere is no file either.
+      {"/w", "LINK.COM", "LINK.COM link.com", "LINK.COM", "error 64", "link.com"},
+      {"/w", "PROG", "PROG", "PROG", "PROG", "PROG"},  // no prefix of a longer name
+      // An exact spelling is taken as it is.
+      {"/w", "prog.com", "", "prog.com", "prog.com", "prog.com"},
+      {"/w", "NONE", "", "none", "none", "none"},
+      {"/missing", "PROG.COM", "", "none", "none", "none"},
+      {"/w/PROG", "X", "", "none", "none", "none"},  // a file lists nothing
+      {"/", "W", "w", "w", "w", "w"},                // the root holds the working directory
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.named, Spellings(EntriesNamed(directories, c.directory, c.component)))
-        << c.directory << " " << c.component;
-    EXPECT_EQ(c.meant, Meant(directories, c.directory, c.component))
-        << c.directory << " " << c.component;
+    SCOPED_TRACE(std::string(c.directory) + " " + c.component);
+    EXPECT_EQ(c.named, Spellings(EntriesNamed(directories, c.directory, c.component)));
+    EXPECT_EQ(c.meant, Answer([&] { return EntryMeant(directories, c.directory, c.component); }));
+    EXPECT_EQ(c.only_any, Answer([&] {
+                return OnlyEntryNamed(directories, c.directory, c.component, EntryKind::kAny);
+              }));
+    EXPECT_EQ(c.only_file, Answer([&] {
+                return OnlyEntryNamed(directories, c.directory, c.component, EntryKind::kFile);
+              }));
   }
 }
 

@@ -608,7 +608,8 @@ TEST(RunE2eOutput, AllThreeStandardStreamsClosedAreHeldSoNoFileTakesTheirPlace) 
     files = OpenFiles(child);
     poll(nullptr, 0, 1);
   }
-  EXPECT_EQ(0, testing::WaitForChild(child));
+  // Standard output closed: the screen could not be written.
+  EXPECT_EQ(1, testing::WaitForChild(child));
   ASSERT_TRUE(output_open()) << "the run ended before its output was seen open";
 
   for (const int held : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

@@ -8,6 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
 namespace zembrax::faults {
 
 testing::ProgramResult RunZembrax(const std::vector<std::string>& arguments, const std::string& dir,
@@ -47,6 +52,40 @@ std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& progr
     return std::nullopt;
   }
   return static_cast<std::size_t>(status.st_size);
+}
+
+bool WaitWhileRunning(const testing::BackgroundProgram& program,
+                      const std::function<bool()>& done) {
+  while (!done()) {
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid != 0) {
+      return false;
+    }
+    poll(nullptr, 0, 1);
+  }
+  return true;
+}
+
+bool HasOpen(pid_t pid, const std::string& path, bool appending) {
+  namespace fs = std::filesystem;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (fs::directory_iterator it(proc + "/fd", error), end; it != end; it.increment(error)) {
+    if (fs::read_symlink(it->path(), error) != path) {
+      continue;
+    }
+    if (!appending) {
+      return true;
+    }
+    std::ifstream info(proc + "/fdinfo/" + it->path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("flags:", 0) == 0 && (std::stoul(line.substr(6), nullptr, 8) & O_APPEND)) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void AppendUnlocked(const std::string& path, const std::string& bytes) {

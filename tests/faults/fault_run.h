@@ -2,7 +2,10 @@
 // a run that got that far.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +30,13 @@ class ZembraxInBackground : public testing::BackgroundProgram {
 // program ended first. The test sends SIGCONT when it has done its part.
 std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& program,
                                          const std::string& path, std::size_t size);
+
+// Polls until done answers true; false when the program ended first.
+bool WaitWhileRunning(const testing::BackgroundProgram& program, const std::function<bool()>& done);
+
+// Whether the process has a descriptor open on path; with appending, one
+// that writes at the end (the output's channel once its run has passed the lock).
+bool HasOpen(pid_t pid, const std::string& path, bool appending);
 
 // Appends bytes to the file at path as another program would, without the
 // run's lock.

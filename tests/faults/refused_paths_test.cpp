@@ -117,10 +117,8 @@ TEST(RefusedPaths, UnreadableInput) {
   const Case cases[] = {
       {"no access at all", 0000,
        Converting("OUT.BAS") + StagedFailureLines("error in .COM file !", 75)},
-      // Opened for writing only, as the binary open falls back to; the first
-      // read is refused and nothing is ever written to it.
-      {"write-only", 0222,
-       Converting("OUT.BAS") + StagedFailureLines("error by data transfer !", 75)},
+      // The input is opened for reading only, so it is refused at its open.
+      {"write-only", 0222, Converting("OUT.BAS") + StagedFailureLines("error in .COM file !", 75)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

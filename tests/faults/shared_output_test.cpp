@@ -28,44 +28,6 @@ namespace {
 
 using testing::ReportLine;
 
-namespace fs = std::filesystem;
-
-// Polls until done answers true; false when the program ended first.
-bool WaitWhileRunning(const testing::BackgroundProgram& program,
-                      const std::function<bool()>& done) {
-  while (!done()) {
-    siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        ended.si_pid != 0) {
-      return false;
-    }
-    poll(nullptr, 0, 1);
-  }
-  return true;
-}
-
-// Whether the program has a descriptor open on path; with appending, one
-// that writes at the end (the output's channel once its run has passed the lock).
-bool HasOpen(const testing::BackgroundProgram& program, const std::string& path, bool appending) {
-  const std::string proc = "/proc/" + std::to_string(program.pid());
-  std::error_code error;
-  for (fs::directory_iterator it(proc + "/fd", error), end; it != end; it.increment(error)) {
-    if (fs::read_symlink(it->path(), error) != path) {
-      continue;
-    }
-    if (!appending) {
-      return true;
-    }
-    std::ifstream info(proc + "/fdinfo/" + it->path().filename().string());
-    for (std::string line; std::getline(info, line);) {
-      if (line.rfind("flags:", 0) == 0 && (std::stoul(line.substr(6), nullptr, 8) & O_APPEND)) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 void Stop(const testing::BackgroundProgram& program) {
   kill(program.pid(), SIGSTOP);
   int status = 0;
@@ -200,7 +162,8 @@ TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   ASSERT_TRUE(stopped_at.has_value());
   ZembraxInBackground plain({"small", "out.bas"}, dir.path());
   // Its output is open: it waits for the lock that the stopped run holds.
-  ASSERT_TRUE(WaitWhileRunning(plain, [&] { return HasOpen(plain, dir / "OUT.BAS", false); }));
+  ASSERT_TRUE(
+      WaitWhileRunning(plain, [&] { return HasOpen(plain.pid(), dir / "OUT.BAS", false); }));
   kill(wrapped.pid(), SIGCONT);
 
   const auto first = wrapped.Finish();
@@ -269,7 +232,8 @@ TEST(SharedOutput, RunsIntoTheNullDeviceDoNotWaitForOneAnother) {
   dir.Write("SMALL.COM", small);
 
   ZembraxInBackground converting({"big", "/dev/null"}, dir.path());
-  ASSERT_TRUE(WaitWhileRunning(converting, [&] { return HasOpen(converting, "/dev/null", true); }));
+  ASSERT_TRUE(
+      WaitWhileRunning(converting, [&] { return HasOpen(converting.pid(), "/dev/null", true); }));
   Stop(converting);
   ZembraxInBackground one({"small", "/dev/null"}, dir.path());
   ZembraxInBackground two({"small", "/dev/null"}, dir.path());

@@ -14,6 +14,7 @@ std::string ScriptedHost::NameOf(int handle) const {
 }
 
 HostAnswer ScriptedHost::Open(const std::string& host_path, HostAccess access) {
+  accesses.push_back(access);
   if (auto forced = open_answers.find(access); forced != open_answers.end()) {
     if (forced->second != HostCondition::kNone) {
       return {0, forced->second};

@@ -38,6 +38,7 @@ class ScriptedHost : public HostInDir {
   bool cwd_gone = false;
   int open_handles = 0;
   std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
+  std::vector<HostAccess> accesses;      // every open asked of the host, in order
   // The write (counted from 1) that finds no memory, as noting it for the undo can.
   std::optional<std::size_t> out_of_memory_at_write;
   int keeps = 0;  // how often ending signals were told to leave the files as they are
