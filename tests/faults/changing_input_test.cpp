@@ -214,16 +214,6 @@ TEST(ChangingInput, TheFileConvertedIsTheOneTheSearchCounted) {
   }
 }
 
-// Where strace is, when it is installed and may trace a program here.
-std::optional<std::string> StraceThatTraces() {
-  const auto found = testing::RunProgram(
-      "/bin/sh", {"-c", "command -v strace && strace -o /dev/null true 2>&1"}, "/");
-  if (found.exit_code != 0) {
-    return std::nullopt;
-  }
-  return found.output.substr(0, found.output.find('\n'));
-}
-
 // The program that strace runs, once strace's trace at trace_path tells that
 // the injected SIGSTOP holds it; -1 when it ended first.
 pid_t StoppedTracee(const testing::BackgroundProgram& strace, const std::string& trace_path) {

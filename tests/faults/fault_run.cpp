@@ -88,6 +88,15 @@ bool HasOpen(pid_t pid, const std::string& path, bool appending) {
   return false;
 }
 
+std::optional<std::string> StraceThatTraces() {
+  const auto found = testing::RunProgram(
+      "/bin/sh", {"-c", "command -v strace && strace -o /dev/null true 2>&1"}, "/");
+  if (found.exit_code != 0) {
+    return std::nullopt;
+  }
+  return found.output.substr(0, found.output.find('\n'));
+}
+
 void AppendUnlocked(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(fd, 0);

@@ -38,6 +38,9 @@ bool WaitWhileRunning(const testing::BackgroundProgram& program, const std::func
 // that writes at the end (the output's channel once its run has passed the lock).
 bool HasOpen(pid_t pid, const std::string& path, bool appending);
 
+// Where strace is, when it is installed and may trace a program here.
+std::optional<std::string> StraceThatTraces();
+
 // Appends bytes to the file at path as another program would, without the
 // run's lock.
 void AppendUnlocked(const std::string& path, const std::string& bytes);

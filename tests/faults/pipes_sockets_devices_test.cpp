@@ -1,15 +1,18 @@
 // Names of things that are no files: a FIFO or a socket is refused as an
 // input or an output without waiting for another program, whoever runs
-// the tool, and a block device as the output; a character device is read
-// and written as before.
+// the tool, and a block device as either, never opened for writing; a
+// character device is read and written as before.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 namespace zembrax::faults {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ReportLine;
 
 void MakeFifo(const testing::TempDir& dir, const std::string& name, mode_t mode) {
@@ -147,12 +151,33 @@ class LoopDevice {
   std::string why_not_;
 };
 
+// The opens for writing in a trace of open calls that name one of paths.
+std::vector<std::string> WriteOpensOf(const std::string& trace_path,
+                                      const std::vector<std::string>& paths) {
+  std::vector<std::string> opens;
+  std::ifstream trace(trace_path);
+  for (std::string line; std::getline(trace, line);) {
+    const bool names_one = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+      return line.find('"' + path + '"') != std::string::npos;
+    });
+    if (names_one &&
+        (line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos)) {
+      opens.push_back(line);
+    }
+  }
+  return opens;
+}
+
 // A block device's size reads as 0, so its first 128 bytes would be taken as
-// the tail: a Ctrl-Z there, and the disk's first sector is written over.
-TEST(PipesSocketsDevices, ABlockDeviceIsRefusedAsTheOutput) {
+// the tail: a Ctrl-Z there, and the disk's first sector is written over. And
+// a block device that was open for writing is read anew by the system when
+// it is closed: it is refused before anything opens it so, as the output and
+// as the input.
+TEST(PipesSocketsDevices, ABlockDeviceIsRefusedBeforeAnyOpenForWriting) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "attaching a loop device needs root rights";
   }
+  const std::optional<std::string> strace = StraceThatTraces();
   testing::TempDir dir;
   std::string image = RandomBytes(1 << 16, 15);
   image[100] = '\x1A';
@@ -160,18 +185,45 @@ TEST(PipesSocketsDevices, ABlockDeviceIsRefusedAsTheOutput) {
   image[511] = '\xAA';
   dir.Write("DISK.IMG", image);
   dir.Write("P.COM", RandomBytes(100, 16));
-  std::optional<testing::ProgramResult> run;
-  {
-    const LoopDevice loop(dir / "DISK.IMG");
-    if (loop.device().empty()) {
-      GTEST_SKIP() << "losetup could not attach a loop device: " << loop.why_not();
-    }
-    run = RunZembrax({"p", loop.device()}, dir.path());
+  const LoopDevice loop(dir / "DISK.IMG");
+  if (loop.device().empty()) {
+    GTEST_SKIP() << "losetup could not attach a loop device: " << loop.why_not();
   }
+  ASSERT_EQ(symlink(loop.device().c_str(), (dir / "DISK.COM").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string expected_output;
+  };
+  const Case cases[] = {
+      {"the output", {"p", loop.device()}, BannerLines() + "incorrect .BAS file !\n"},
+      {"the input",
+       {"disk", "out.bas"},
+       Converting("OUT.BAS") + StagedFailureLines("error in .COM file !", 75)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::TempDir trace_dir;
+    std::vector<std::string> arguments = c.arguments;
+    if (strace) {
+      arguments.insert(arguments.begin(), {"-o", trace_dir / "trace", "-e",
+                                           "trace=open,openat,creat", ZEMBRAX_BINARY});
+    }
+    const auto run = testing::RunProgram(strace ? *strace : ZEMBRAX_BINARY, arguments, dir.path());
 
-  EXPECT_EQ(run->exit_code, 1);
-  EXPECT_EQ(run->output, BannerLines() + "incorrect .BAS file !\n");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, c.expected_output);
+    if (strace) {
+      EXPECT_EQ(WriteOpensOf(trace_dir / "trace",
+                             {loop.device(), fs::canonical(dir.path()) / "DISK.COM"}),
+                std::vector<std::string>{});
+    }
+  }
   EXPECT_TRUE(dir.Read("DISK.IMG") == image);
+  if (!strace) {
+    GTEST_SKIP() << "strace is not installed or may not trace here (Debian package strace): "
+                    "the refusals were checked, not that nothing opened the device for writing";
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // and what another writer appends or cuts during a conversion is respected.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,12 +11,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "faults/fault_run.h"
@@ -142,26 +137,30 @@ TEST(SharedOutput, ALockTheCallerTookForTheRunIsTheRunsOwn) {
   }
 }
 
+// The caller takes the lock and stops before it becomes the run, so the
+// other run is seen waiting before the first has written anything, and its
+// five seconds are spent on nothing but the first run's own conversion.
 TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   if (!HaveFlockCommand()) {
     GTEST_SKIP() << "flock(1) is not installed (Debian package util-linux)";
   }
   const std::string existing = "10 REM BEFORE\r\n";
-  const std::string big = RandomBytes(1 << 20, 32);
+  const std::string first_input = RandomBytes(16384, 32);
   const std::string small = RandomBytes(100, 33);
   testing::TempDir dir;
-  dir.Write("BIG.COM", big);
+  dir.Write("FIRST.COM", first_input);
   dir.Write("SMALL.COM", small);
   dir.Write("OUT.BAS", existing);
 
-  // The shell takes the lock on its descriptor 9, then becomes the run.
+  // The shell takes the lock on its descriptor 9, stops, then becomes the run.
   testing::BackgroundProgram wrapped(
-      "/bin/sh", {"-c", "exec 9>>OUT.BAS && flock 9 && exec \"$0\" big out.bas", ZEMBRAX_BINARY},
+      "/bin/sh",
+      {"-c", "exec 9>>OUT.BAS && flock 9 && kill -STOP $$ && exec \"$0\" first out.bas",
+       ZEMBRAX_BINARY},
       dir.path());
-  const auto stopped_at = StopOnceGrown(wrapped, dir / "OUT.BAS", existing.size());
-  ASSERT_TRUE(stopped_at.has_value());
+  ASSERT_TRUE(testing::WaitForProcessState(wrapped.pid(), 'T')) << "the caller did not stop";
   ZembraxInBackground plain({"small", "out.bas"}, dir.path());
-  // Its output is open: it waits for the lock that the stopped run holds.
+  // Its output is open: it waits for the lock that the stopped caller holds.
   ASSERT_TRUE(
       WaitWhileRunning(plain, [&] { return HasOpen(plain.pid(), dir / "OUT.BAS", false); }));
   kill(wrapped.pid(), SIGCONT);
@@ -169,10 +168,10 @@ TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   const auto first = wrapped.Finish();
   const auto second = plain.Finish();
   EXPECT_EQ(first.exit_code, 0);
-  EXPECT_EQ(first.output, Converting("OUT.BAS") + ReportLine(big.size()));
+  EXPECT_EQ(first.output, Converting("OUT.BAS") + ReportLine(first_input.size()));
   EXPECT_EQ(second.exit_code, 0);
   EXPECT_EQ(second.output, Converting("OUT.BAS") + ReportLine(small.size()));
-  EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(big) + DataLinesOf(small));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(first_input) + DataLinesOf(small));
 }
 
 // Two runs started inside one lock that their caller holds both take it as

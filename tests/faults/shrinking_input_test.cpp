@@ -20,6 +20,12 @@ namespace {
 
 using testing::ReportLine;
 
+// Where the first item of the lines that ends past offset ends.
+std::size_t ItemEndAfter(const std::string& lines, std::size_t offset) {
+  const std::size_t end = lines.find_first_of(",\n", offset);
+  return end == std::string::npos ? lines.size() : end + 1;
+}
+
 TEST(ShrinkingInput, FailsTheTransferAtTheFirstLostByteAndKeepsTheLinesBefore) {
   const std::string existing = "10 REM BEFORE\r\n";
   const std::string input = RandomBytes(1 << 20, 21);
@@ -71,7 +77,11 @@ TEST(ShrinkingInput, FailsTheTransferAtTheFirstLostByteAndKeepsTheLinesBefore) {
     } else {
       // Every item read before the stop, the last line left open after its comma.
       EXPECT_TRUE(data.compare(0, lines.size(), lines) == 0) << lines.size() << " bytes of lines";
-      EXPECT_LE(lines.size(), *stopped_at - existing.size() + 512);
+      EXPECT_TRUE(lines.empty() || lines.back() == ',' || lines.back() == '\n')
+          << "the lines end inside an item";
+      // Stopped, the run held at most one buffer of 512 bytes besides what it
+      // had written, and the item it was adding when stopped.
+      EXPECT_LE(lines.size(), ItemEndAfter(data, *stopped_at - existing.size() + 512));
     }
   }
 }

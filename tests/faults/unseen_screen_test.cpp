@@ -1,11 +1,12 @@
-// Standard output that takes no byte of the screen (a full device; a pipe
-// nobody reads is run_e2e_test's): the run goes on as usual, its file as it
-// leaves it, but a report that could not be shown is no success.
+// Standard output that takes no byte of the screen (a full device, or closed;
+// a pipe nobody reads is run_e2e_test's): the run goes on as usual, its file
+// as it leaves it, but a report that could not be shown is no success.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "faults/fault_run.h"
 #include "support/child.h"
@@ -14,20 +15,29 @@
 namespace zembrax::faults {
 namespace {
 
-// Runs the program in dir with standard output on screen_fd and standard
-// error on /dev/null; answers its exit code.
-int RunWithScreenOn(int screen_fd, const testing::TempDir& dir, const char* input_name,
-                    const char* output_name) {
+// Runs the program in dir with arguments, standard output on screen_fd (or
+// closed, when it is -1) and standard error on /dev/null; answers its exit code.
+int RunWithScreenOn(int screen_fd, const testing::TempDir& dir,
+                    const std::vector<const char*>& arguments) {
   const pid_t child = testing::ForkChild();
   if (child == 0) {
     const int nothing = open("/dev/null", O_RDWR);
     dup2(nothing, STDIN_FILENO);
-    dup2(screen_fd, STDOUT_FILENO);
+    if (screen_fd >= 0) {
+      dup2(screen_fd, STDOUT_FILENO);
+    } else {
+      close(STDOUT_FILENO);
+    }
     dup2(nothing, STDERR_FILENO);
     if (chdir(dir.path().c_str()) != 0) {
       _exit(122);
     }
-    execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, input_name, output_name, static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(ZEMBRAX_BINARY)};
+    for (const char* argument : arguments) {
+      argv.push_back(const_cast<char*>(argument));
+    }
+    argv.push_back(nullptr);
+    execv(ZEMBRAX_BINARY, argv.data());
     _exit(127);
   }
   return testing::WaitForChild(child);
@@ -36,11 +46,13 @@ int RunWithScreenOn(int screen_fd, const testing::TempDir& dir, const char* inpu
 TEST(UnseenScreen, AConversionWhoseReportCouldNotBeWrittenExitsWithOne) {
   struct Row {
     const char* what;
-    const char* device;
+    const char* device;  // standard output; closed when there is none
     int exit_code;
   };
   const Row rows[] = {
       {"a full device", "/dev/full", 1},
+      // Closed (>&-): what the run writes to it is seen by nobody.
+      {"standard output closed", nullptr, 1},
       // The same run with its screen taken succeeds.
       {"a device that takes everything", "/dev/null", 0},
   };
@@ -50,12 +62,24 @@ TEST(UnseenScreen, AConversionWhoseReportCouldNotBeWrittenExitsWithOne) {
     testing::TempDir dir;
     dir.Write("PROG.COM", program);
     dir.Write("OUT.BAS", "10 REM OLD\r\n");
-    const int screen = open(row.device, O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(screen, 0) << row.device;
-    EXPECT_EQ(row.exit_code, RunWithScreenOn(screen, dir, "prog", "out.bas"));
-    close(screen);
+    const int screen = row.device == nullptr ? -1 : open(row.device, O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(row.device == nullptr || screen >= 0) << row.device;
+    EXPECT_EQ(row.exit_code, RunWithScreenOn(screen, dir, {"prog", "out.bas"}));
+    if (screen >= 0) {
+      close(screen);
+    }
     // The conversion itself is complete and kept.
     EXPECT_TRUE(dir.Read("OUT.BAS") == "10 REM OLD\r\n" + DataLinesOf(program));
+  }
+}
+
+// The plain texts, too, are not seen with standard output closed.
+TEST(UnseenScreen, HelpAndVersionWithStandardOutputClosedExitWithOne) {
+  for (const char* asked : {"--help", "--version"}) {
+    SCOPED_TRACE(asked);
+    testing::TempDir dir;
+    EXPECT_EQ(1, RunWithScreenOn(-1, dir, {asked}));
+    EXPECT_EQ(dir.Listing(), "");
   }
 }
 
