@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -137,9 +138,9 @@ TEST(SharedOutput, ALockTheCallerTookForTheRunIsTheRunsOwn) {
   }
 }
 
-// The caller takes the lock and stops before it becomes the run, so the
-// other run is seen waiting before the first has written anything, and its
-// five seconds are spent on nothing but the first run's own conversion.
+// The caller takes the lock and waits for the test before it becomes the
+// run, so the other run is seen waiting before the first has written
+// anything, and its five seconds are spent on the first run alone.
 TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   if (!HaveFlockCommand()) {
     GTEST_SKIP() << "flock(1) is not installed (Debian package util-linux)";
@@ -151,19 +152,27 @@ TEST(SharedOutput, ARunInsideTheCallersLockAndAnotherFollowOneAnother) {
   dir.Write("FIRST.COM", first_input);
   dir.Write("SMALL.COM", small);
   dir.Write("OUT.BAS", existing);
+  const testing::TempDir gate_dir;
+  const std::string gate = gate_dir / "gate";
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
 
-  // The shell takes the lock on its descriptor 9, stops, then becomes the run.
+  // The shell takes the lock on its descriptor 9, waits at the gate, then
+  // becomes the run.
   testing::BackgroundProgram wrapped(
       "/bin/sh",
-      {"-c", "exec 9>>OUT.BAS && flock 9 && kill -STOP $$ && exec \"$0\" first out.bas",
-       ZEMBRAX_BINARY},
+      {"-c", "exec 9>>OUT.BAS && flock 9 && read -r go < \"$1\" && exec \"$0\" first out.bas",
+       ZEMBRAX_BINARY, gate},
       dir.path());
-  ASSERT_TRUE(testing::WaitForProcessState(wrapped.pid(), 'T')) << "the caller did not stop";
+  // Opening the gate waits until the shell, holding the lock, reads it.
+  const int opened = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(opened, 0);
   ZembraxInBackground plain({"small", "out.bas"}, dir.path());
-  // Its output is open: it waits for the lock that the stopped caller holds.
-  ASSERT_TRUE(
-      WaitWhileRunning(plain, [&] { return HasOpen(plain.pid(), dir / "OUT.BAS", false); }));
-  kill(wrapped.pid(), SIGCONT);
+  // Its output is open: it waits for the lock that the caller holds.
+  const bool waiting =
+      WaitWhileRunning(plain, [&] { return HasOpen(plain.pid(), dir / "OUT.BAS", false); });
+  EXPECT_EQ(write(opened, "\n", 1), 1);
+  close(opened);
+  ASSERT_TRUE(waiting) << "the other run did not wait";
 
   const auto first = wrapped.Finish();
   const auto second = plain.Finish();
