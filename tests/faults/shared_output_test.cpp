@@ -206,7 +206,8 @@ TEST(SharedOutput, RunsInsideOneCallersLockFollowOneAnother) {
     const auto stopped_at = StopOnceGrown(first, dir / "OUT.BAS", existing.size());
     ASSERT_TRUE(stopped_at.has_value()) << "the first run ended before it was stopped";
     ZembraxInBackground second({"second", "out.bas"}, dir.path());
-    ASSERT_TRUE(WaitWhileRunning(second, [&] { return HasOpen(second, dir / "OUT.BAS", false); }));
+    ASSERT_TRUE(
+        WaitWhileRunning(second, [&] { return HasOpen(second.pid(), dir / "OUT.BAS", false); }));
     if (signalled) {
       kill(first.pid(), SIGTERM);
     }
