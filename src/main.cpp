@@ -73,8 +73,10 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   // The console's guard takes the ending signals first; the conversion's
   // undo, armed later, takes them over and hands each one on to the guard,
   // which gives the terminal back before the process dies of it. The console
-  // is therefore made before the channels.
-  zembrax::HostConsole host(encoding);
+  // is therefore made before the channels. With no names on the command
+  // line the run asks for them.
+  const bool names_asked = zembrax::ReadCommandLine(command_line).empty();
+  zembrax::HostConsole host(encoding, names_asked);
   zembrax::PosixFileHost files(encoding);
   zembrax::Channels channels(files);
   zembrax::PosixHostDirectories directories(encoding);
@@ -103,7 +105,7 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
 // of its own, since the run's went with the rest.
 int ReportOutOfMemory(zembrax::HostEncoding encoding) {
   try {
-    zembrax::HostConsole host(encoding);
+    zembrax::HostConsole host(encoding, false);
     zembrax::ReportAsInitialTrap(zembrax::kOutOfMemory, host.console());
   } catch (const std::bad_alloc&) {
     // Not even a console could be had: the line goes out as it is, with

@@ -1,15 +1,20 @@
 #include "terminal/host_console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/screen_mirror.h"
 #include "terminal/answer_descriptor.h"
 #include "terminal/byte_sink.h"
 #include "terminal/stream_keys.h"
 #include "terminal/stream_mirror.h"
+#include "terminal/tee_mirror.h"
 #include "terminal/terminal_event_handler.h"
 #include "terminal/terminal_events.h"
 #include "terminal/terminal_guard.h"
@@ -40,6 +45,24 @@ class FdSink : public ByteSink {
  private:
   int fd_;
   bool lost_ = false;
+};
+
+// Bytes kept until the run is over, then written to the sink: a transcript
+// whose reader may show it on the terminal where the screen is drawn (tee
+// does) comes after the screen, never into it.
+class HeldSink : public ByteSink {
+ public:
+  explicit HeldSink(ByteSink& sink) : sink_(sink) {}
+  void Write(std::string_view bytes) override { held_.append(bytes); }
+  // Writes what is held.
+  void Release() {
+    sink_.Write(held_);
+    held_.clear();
+  }
+
+ private:
+  ByteSink& sink_;
+  std::string held_;
 };
 
 // The guard's restore sequences in step with the screen.
@@ -122,18 +145,19 @@ ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
   return place;
 }
 
-// The screen drawn on the terminal of the standard output, placed where its
-// cursor stands.
+// The screen drawn on the terminal that screen_fd writes to, placed where
+// its cursor stands.
 struct TerminalScreen {
-  TerminalScreen(ByteSink& sink, bool utf8)
-      : facts(ProbeTerminal(answers.fd(), kOutput, SettingsQuestions::kIfClaimed)),
+  TerminalScreen(ByteSink& sink, int screen_fd, bool utf8)
+      : answers(kInput, screen_fd),
+        facts(ProbeTerminal(answers.fd(), screen_fd, SettingsQuestions::kIfClaimed)),
         place(PlaceOn(facts, utf8)),
         mirror(sink, place.layout, place.start.row, place.new_line_first) {}
   // Keys typed while the terminal was asked are keys of the run only when
   // they came on its standard input.
   bool answers_on_input() const { return answers.fd() == kInput; }
 
-  AnswerDescriptor answers{kInput, kOutput};
+  AnswerDescriptor answers;
   TerminalFacts facts;
   ScreenPlace place;
   TerminalMirror mirror;
@@ -142,17 +166,35 @@ struct TerminalScreen {
 }  // namespace
 
 // One case of terminal or stream on the standard input and output; the
-// screen's bytes go to the sink.
+// screen's bytes go to the sink, and to the screen sink where the screen is
+// shown on the keys' own terminal too.
 class HostConsoleParts {
  public:
-  virtual ~HostConsoleParts() = default;
+  // The screen sink writes to screen_fd, which is closed here when owned:
+  // after every part that writes to it.
+  explicit HostConsoleParts(int screen_fd = -1, bool owns_screen_fd = false)
+      : screen_sink_(screen_fd), owned_fd_(owns_screen_fd ? screen_fd : -1) {}
+  virtual ~HostConsoleParts() {
+    if (owned_fd_ >= 0) {
+      close(owned_fd_);
+    }
+  }
+  HostConsoleParts(const HostConsoleParts&) = delete;
+  HostConsoleParts& operator=(const HostConsoleParts&) = delete;
   virtual Console& console() = 0;
   // Gives the terminal back, where one was taken over.
   virtual void RestoreTerminal() {}
-  bool lost_bytes() const { return sink_.lost(); }
+  // Writes the transcript held while the screen was shown on the keys' terminal.
+  void ReleaseHeldTranscript() { held_transcript_.Release(); }
+  bool lost_bytes() const { return sink_.lost() || screen_sink_.lost(); }
 
  protected:
   FdSink sink_{kOutput};
+  FdSink screen_sink_;
+  HeldSink held_transcript_{sink_};
+
+ private:
+  int owned_fd_;
 };
 
 namespace {
@@ -161,19 +203,24 @@ namespace {
 // events are handled before each key and each drawing, and the guard's
 // restore sequence starts in step with the screen.
 struct ConsoleOnTerminal {
-  // Keys typed while the terminal is asked go to answered_keys, if anywhere.
-  ConsoleOnTerminal(TerminalTakeover& takeover, TerminalScreen& screen, KeySource& keys,
-                    TerminalKeys* answered_keys)
+  // Keys typed while the terminal is asked go to answered_keys, if anywhere;
+  // the screen goes to the transcript too, if there is one.
+  ConsoleOnTerminal(TerminalTakeover& takeover, TerminalScreen& screen, int screen_fd,
+                    KeySource& keys, TerminalKeys* answered_keys,
+                    ScreenMirror* transcript = nullptr)
       : handler({.events = takeover.events,
                  .guard = takeover.guard,
                  .mirror = &screen.mirror,
                  .keys = answered_keys,
                  .answer_fd = screen.answers.fd(),
-                 .output_fd = kOutput,
+                 .output_fd = screen_fd,
                  .ask_settings = screen.facts.settings_asked}),
         event_keys(keys, handler),
         event_mirror(screen.mirror, takeover.guard, handler),
-        console(event_keys, &event_mirror, screen.place.start) {
+        tee(transcript == nullptr ? std::nullopt
+                                  : std::make_optional<TeeMirror>(event_mirror, *transcript)),
+        console(event_keys, tee ? static_cast<ScreenMirror*>(&*tee) : &event_mirror,
+                screen.place.start) {
     handler.SetModel(console.model());
     KeepRestoreReady(takeover.guard, screen.mirror, console.model());
   }
@@ -181,19 +228,32 @@ struct ConsoleOnTerminal {
   TerminalEventHandler handler;
   EventHandlingKeys event_keys;
   EventHandlingMirror event_mirror;
+  std::optional<TeeMirror> tee;
   Console console;
 };
 
-// Keys and screen on terminals: raw input, the screen drawn on the terminal.
+// The terminal the keys come from, opened for the screen while the
+// standard output is redirected; -1 when it cannot be.
+int OpenKeysTerminal() {
+  const char* name = ttyname(kInput);
+  return name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// Keys and screen on terminals: raw input, the screen drawn on the terminal
+// of the standard output (screen_fd kOutput), or on the keys' terminal with
+// a transcript on the redirected standard output.
 class TerminalInTerminalOut : public HostConsoleParts {
  public:
-  explicit TerminalInTerminalOut(bool utf8)
-      : takeover_(kInput, true, kOutput),
-        screen_(sink_, utf8),
+  TerminalInTerminalOut(bool utf8, int screen_fd, bool owns_screen_fd = false)
+      : HostConsoleParts(screen_fd, owns_screen_fd),
+        takeover_(kInput, true, screen_fd),
+        screen_(screen_sink_, screen_fd, utf8),
         keys_(kInput, takeover_.guard.erase_character(), utf8,
               screen_.answers_on_input() ? screen_.facts.typed_ahead : "",
               takeover_.events.wake_fd()),
-        drawn_(takeover_, screen_, keys_, screen_.answers_on_input() ? &keys_ : nullptr) {}
+        transcript_(held_transcript_),
+        drawn_(takeover_, screen_, screen_fd, keys_, screen_.answers_on_input() ? &keys_ : nullptr,
+               screen_fd == kOutput ? nullptr : &transcript_) {}
   Console& console() override { return drawn_.console; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
@@ -201,14 +261,20 @@ class TerminalInTerminalOut : public HostConsoleParts {
   TerminalTakeover takeover_;
   TerminalScreen screen_;
   TerminalKeys keys_;
+  StreamMirror transcript_;
   ConsoleOnTerminal drawn_;
 };
 
-// Keys from a terminal in raw mode, the screen written as a transcript.
-class TerminalInStreamOut : public HostConsoleParts {
+// Keys from a terminal in raw mode, the screen written as text: a
+// transcript on the redirected standard output, and where a terminal that
+// cannot place its cursor shows the screen (shown_fd, -1 for none), each
+// prompt before its answer. That terminal is the standard output itself, or
+// the keys' terminal besides the transcript.
+class TerminalInTextOut : public HostConsoleParts {
  public:
-  explicit TerminalInStreamOut(bool utf8)
-      : takeover_(kInput, true, -1),
+  TerminalInTextOut(bool utf8, int shown_fd, bool owns_shown_fd = false)
+      : HostConsoleParts(shown_fd, owns_shown_fd),
+        takeover_(kInput, true, -1),
         keys_(kInput, takeover_.guard.erase_character(), utf8, "", takeover_.events.wake_fd()),
         handler_({.events = takeover_.events,
                   .guard = takeover_.guard,
@@ -217,19 +283,30 @@ class TerminalInStreamOut : public HostConsoleParts {
                   .answer_fd = -1,
                   .output_fd = kOutput}),
         event_keys_(keys_, handler_),
-        mirror_(sink_),
-        console_(event_keys_, &mirror_) {
+        transcript_(shown_fd < 0 ? static_cast<ByteSink&>(sink_) : held_transcript_),
+        shown_(screen_sink_, StreamMirror::Prompts::kBeforeAnswer),
+        both_(shown_, transcript_),
+        console_(event_keys_, Mirror(shown_fd)) {
     handler_.SetModel(console_.model());
   }
   Console& console() override { return console_; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
  private:
+  ScreenMirror* Mirror(int shown_fd) {
+    if (shown_fd < 0) {
+      return &transcript_;
+    }
+    return shown_fd == kOutput ? static_cast<ScreenMirror*>(&shown_) : &both_;
+  }
+
   TerminalTakeover takeover_;
   TerminalKeys keys_;
   TerminalEventHandler handler_;
   EventHandlingKeys event_keys_;
-  StreamMirror mirror_;
+  StreamMirror transcript_;
+  StreamMirror shown_;
+  TeeMirror both_;
   Console console_;
 };
 
@@ -238,10 +315,11 @@ class TerminalInStreamOut : public HostConsoleParts {
 class StreamInTerminalOut : public HostConsoleParts {
  public:
   explicit StreamInTerminalOut(bool utf8)
-      : takeover_(kOutput, false, kOutput),
-        screen_(sink_, utf8),
+      : HostConsoleParts(kOutput),
+        takeover_(kOutput, false, kOutput),
+        screen_(screen_sink_, kOutput, utf8),
         keys_(kInput),
-        drawn_(takeover_, screen_, keys_, nullptr) {}
+        drawn_(takeover_, screen_, kOutput, keys_, nullptr) {}
   Console& console() override { return drawn_.console; }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
@@ -252,11 +330,13 @@ class StreamInTerminalOut : public HostConsoleParts {
   ConsoleOnTerminal drawn_;
 };
 
-// No terminal: keys from a redirected input, the screen written as a
-// transcript.
+// Keys from a redirected input, the screen written as text: a transcript,
+// or each prompt before its answer on a terminal that cannot place its
+// cursor.
 class StreamInStreamOut : public HostConsoleParts {
  public:
-  StreamInStreamOut() : keys_(kInput), mirror_(sink_), console_(keys_, &mirror_) {}
+  explicit StreamInStreamOut(StreamMirror::Prompts prompts)
+      : keys_(kInput), mirror_(sink_, prompts), console_(keys_, &mirror_) {}
   Console& console() override { return console_; }
 
  private:
@@ -265,25 +345,44 @@ class StreamInStreamOut : public HostConsoleParts {
   Console console_;
 };
 
-std::unique_ptr<HostConsoleParts> MakeParts(bool utf8) {
+// A terminal that cannot place its cursor (an editor's shell buffer, a
+// compilation window) says so with TERM=dumb.
+bool PlacesCursor(const char* term) { return term == nullptr || std::string_view(term) != "dumb"; }
+
+std::unique_ptr<HostConsoleParts> MakeParts(bool utf8, bool names_asked) {
   const bool input_terminal = isatty(kInput) == 1;
   const bool output_terminal = isatty(kOutput) == 1;
+  const bool places_cursor = PlacesCursor(std::getenv("TERM"));
+  if (input_terminal && !output_terminal && names_asked) {
+    // `zembrax | tee log`: the prompts and what is typed are seen where
+    // they are typed.
+    if (const int keys_terminal = OpenKeysTerminal(); keys_terminal >= 0) {
+      if (places_cursor) {
+        return std::make_unique<TerminalInTerminalOut>(utf8, keys_terminal, true);
+      }
+      return std::make_unique<TerminalInTextOut>(utf8, keys_terminal, true);
+    }
+  }
   if (input_terminal && output_terminal) {
-    return std::make_unique<TerminalInTerminalOut>(utf8);
+    if (places_cursor) {
+      return std::make_unique<TerminalInTerminalOut>(utf8, kOutput);
+    }
+    return std::make_unique<TerminalInTextOut>(utf8, kOutput);
   }
   if (input_terminal) {
-    return std::make_unique<TerminalInStreamOut>(utf8);
+    return std::make_unique<TerminalInTextOut>(utf8, -1);
   }
-  if (output_terminal) {
+  if (output_terminal && places_cursor) {
     return std::make_unique<StreamInTerminalOut>(utf8);
   }
-  return std::make_unique<StreamInStreamOut>();
+  return std::make_unique<StreamInStreamOut>(output_terminal ? StreamMirror::Prompts::kBeforeAnswer
+                                                             : StreamMirror::Prompts::kWithAnswer);
 }
 
 }  // namespace
 
-HostConsole::HostConsole(HostEncoding encoding)
-    : parts_(MakeParts(encoding == HostEncoding::kUtf8)) {}
+HostConsole::HostConsole(HostEncoding encoding, bool names_asked)
+    : parts_(MakeParts(encoding == HostEncoding::kUtf8, names_asked)) {}
 
 // What the screen mirror holds is written first; the terminal is given back
 // before the handlers go, so a stop meanwhile finds it given back already.
@@ -294,6 +393,7 @@ bool HostConsole::Finish() {
     finished_ = true;
     parts_->console().Close();
     parts_->RestoreTerminal();
+    parts_->ReleaseHeldTranscript();
   }
   return !parts_->lost_bytes();
 }

@@ -18,8 +18,10 @@ class HostConsoleParts;
 class HostConsole {
  public:
   // Built once in main(), before anything is printed; the encoding says
-  // whether the terminal shows and sends UTF-8.
-  explicit HostConsole(HostEncoding encoding);
+  // whether the terminal shows and sends UTF-8. When the names are asked
+  // (none on the command line), keys come from a terminal and the standard
+  // output is redirected, the screen is shown on the keys' terminal too.
+  HostConsole(HostEncoding encoding, bool names_asked);
   // Finishes, if that was not done yet.
   ~HostConsole();
   HostConsole(const HostConsole&) = delete;

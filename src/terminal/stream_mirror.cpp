@@ -61,6 +61,21 @@ void StreamMirror::Show(const ScreenModel& model) {
   }
 }
 
+void StreamMirror::BeforeKey(const ScreenModel& model) {
+  if (prompts_ != Prompts::kBeforeAnswer) {
+    return;
+  }
+  Follow(model, model.ShownRow());
+  // All that stands above the prompt is seen before it.
+  WriteLeftRow(model);
+  HeldRow& row = *current_;
+  const int prompt_end = std::min(row.printed_to, model.ShownColumn() - 1);
+  if (row.written_to == 0 && prompt_end > 0) {
+    sink_.Write(model.Row(row.row).substr(0, static_cast<std::size_t>(prompt_end)));
+    row.written_to = prompt_end;
+  }
+}
+
 void StreamMirror::Close(const ScreenModel& model) {
   Follow(model, model.ShownRow());
   WriteLeftRow(model);
@@ -78,7 +93,9 @@ void StreamMirror::WriteLeftRow(const ScreenModel& model) {
 }
 
 void StreamMirror::Write(const ScreenModel& model, const HeldRow& held, bool line_end) {
-  std::string text = model.Row(held.row).substr(0, static_cast<std::size_t>(held.printed_to));
+  std::string text =
+      model.Row(held.row).substr(static_cast<std::size_t>(held.written_to),
+                                 static_cast<std::size_t>(held.printed_to - held.written_to));
   if (line_end) {
     text += '\n';  // the Linux line end: the transcript is read by shells and tools
   }

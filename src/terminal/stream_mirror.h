@@ -12,14 +12,23 @@ namespace zembrax {
 
 class StreamMirror : public ScreenMirror {
  public:
-  explicit StreamMirror(ByteSink& sink) : sink_(sink) {}
+  // When a prompt is written: with its answer, once its row is left (a
+  // redirected output), or, for a terminal that cannot place its cursor,
+  // before the answer is read. The prompt is then what stands left of the
+  // cursor when the program first waits for a key on its row; the rest of
+  // the row (the answer) follows once the row is left.
+  enum class Prompts { kWithAnswer, kBeforeAnswer };
+
+  explicit StreamMirror(ByteSink& sink, Prompts prompts = Prompts::kWithAnswer)
+      : sink_(sink), prompts_(prompts) {}
 
   void Printed(const ScreenModel& model, int row, int column) override;
   void LineEnd(const ScreenModel& model) override;
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override;
   // Writes the row a line end left, unless the cursor may still return to it.
   void Show(const ScreenModel& model) override;
-  void BeforeKey(const ScreenModel&) override {}
+  // Writes the prompt, when prompts come before their answers.
+  void BeforeKey(const ScreenModel& model) override;
   // Writes the rows still held: one left by a line end, and the cursor's
   // row when anything was printed on it.
   void Close(const ScreenModel& model) override;
@@ -29,6 +38,7 @@ class StreamMirror : public ScreenMirror {
   struct HeldRow {
     int row = 0;
     int printed_to = 0;
+    int written_to = 0;     // the columns already written: its prompt
     bool scrolled = false;  // moved up by a scroll since the cursor left it
   };
 
@@ -39,6 +49,7 @@ class StreamMirror : public ScreenMirror {
   void Write(const ScreenModel& model, const HeldRow& held, bool line_end);
 
   ByteSink& sink_;
+  Prompts prompts_;
   // The cursor's row; none right after a line end, until its new row is seen.
   std::optional<HeldRow> current_;
   // The row a line end left, while the cursor may still return to it: a line

@@ -157,6 +157,89 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
   }
 }
 
+// For a terminal that cannot place its cursor: what stands left of the
+// cursor when the program first waits for a key on a row is written then,
+// the rest of the row once the cursor leaves it.
+TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
+  struct Case {
+    const char* name;
+    // Operations; wait() waits for a key and notes what was written by then.
+    std::function<void(Console&, const std::function<void()>& wait)> operations;
+    std::vector<std::string> written_at_waits;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"the prompt, then the answer with its line end",
+       [](Console& c, const std::function<void()>& wait) {
+         c.PrintText("name:");
+         c.PlaceCursor(1, 6, 1, 11, 12);
+         wait();
+         c.PrintText("ab");
+         wait();
+         c.PrintLine("");
+       },
+       {"name:", "name:"},
+       "name:ab\n"},
+      {"the row a line end left is seen before the wait",
+       [](Console& c, const std::function<void()>& wait) {
+         c.PlaceCursor(1, 1, 1, 11, 12);
+         c.PrintLine("top");
+         wait();
+         c.PrintText("z");
+       },
+       {"top\n"},
+       "top\nz\n"},
+      {"an editor's redraws after the prompt is shown",
+       [](Console& c, const std::function<void()>& wait) {
+         c.PrintText("name:");
+         c.PlaceCursor(1, 6, 1, 11, 12);
+         wait();
+         c.PrintLine("ab");
+         c.PlaceCursor(1, 8);
+         wait();
+         c.PlaceCursor(1, 6);
+         c.PrintLine("a ");
+         c.PlaceCursor(1, 7);
+         wait();
+         c.PlaceCursor(1, 7, 0);
+         c.PrintLine("");
+         c.PrintText("next");
+       },
+       {"name:", "name:", "name:"},
+       "name:a \nnext\n"},
+      {"a prompt moved up by a scroll and answered there",
+       [](Console& c, const std::function<void()>& wait) {
+         c.SetTextWindow(1, 25);
+         c.PlaceCursor(25, 1);
+         c.PrintText("name:");
+         c.PrintLine("");
+         c.PlaceCursor(24, 6, 1, 11, 12);
+         wait();
+         c.PrintLine("x");
+         c.PlaceCursor(24, 7);
+         c.PlaceCursor(24, 7, 0);
+         c.PrintLine("");
+       },
+       {"name:"},
+       "name:x\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedKeys keys{};
+    StringSink sink;
+    StreamMirror mirror(sink, StreamMirror::Prompts::kBeforeAnswer);
+    Console console(keys, &mirror);
+    std::vector<std::string> written_at_waits;
+    c.operations(console, [&] {
+      console.WaitForKey();
+      written_at_waits.push_back(sink.text());
+    });
+    console.Close();
+    EXPECT_EQ(c.written_at_waits, written_at_waits);
+    EXPECT_EQ(c.output, sink.text());
+  }
+}
+
 TEST_F(StreamConsoleTest, RowsLeftByALineEndAreWrittenWhenTheOperationEnds) {
   // So a run that is killed during the conversion has shown its progress line.
   console.PrintLine("translating");

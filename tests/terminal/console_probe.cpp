@@ -153,8 +153,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     return 2;
   }
   const std::string dump_path = argv[1];
-  zembrax::HostConsole host(zembrax::EncodingOfLocale(
-      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  zembrax::HostConsole host(zembrax::EncodingOfLocale(std::getenv("LC_ALL"),
+                                                      std::getenv("LC_CTYPE"), std::getenv("LANG")),
+                            false);
   std::string failures;
   try {
     for (int i = 2; i < argc; ++i) {
