@@ -17,6 +17,7 @@
 #include "channels/channels.h"
 #include "channels/posix_file_host.h"
 #include "datalines/convert.h"
+#include "directories/posix_host_directories.h"
 #include "support/temp_dir.h"
 
 namespace zembrax {
@@ -52,12 +53,13 @@ void WriteInput() {
 void BM_Convert65280Bytes(benchmark::State& state) {
   const ScratchDir scratch;
   WriteInput();
-  PosixFileHost host(HostEncoding::kBytes);
+  PosixFileHost host;
+  PosixHostDirectories directories(HostEncoding::kBytes);
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove("PROG.BAS");
     state.ResumeTiming();
-    Channels channels(host);
+    Channels channels(host, directories);
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
@@ -77,8 +79,9 @@ void BM_OneReadPerByteFloor(benchmark::State& state) {
   WriteInput();
   std::string lines;
   {
-    PosixFileHost host(HostEncoding::kBytes);
-    Channels channels(host);
+    PosixFileHost host;
+    PosixHostDirectories directories(HostEncoding::kBytes);
+    Channels channels(host, directories);
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("LINES.BAS", 2);

@@ -77,9 +77,10 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   // line the run asks for them.
   const bool names_asked = zembrax::ReadCommandLine(command_line).empty();
   zembrax::HostConsole host(encoding, names_asked);
-  zembrax::PosixFileHost files(encoding);
-  zembrax::Channels channels(files);
+  // One view of where files are, for the channels and the search alike.
   zembrax::PosixHostDirectories directories(encoding);
+  zembrax::PosixFileHost files;
+  zembrax::Channels channels(files, directories);
   zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
   const zembrax::RunEnd end = zembrax::Run(command_line, host.console(), channels, search);

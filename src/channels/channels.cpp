@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channels/dos_names.h"
+#include "channels/host_path.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
 
@@ -157,7 +158,8 @@ struct Channels::OpenChannel {
   std::optional<std::int64_t> length_taken{};
 };
 
-Channels::Channels(FileHost& host) : host_(host) {}
+Channels::Channels(FileHost& host, HostDirectories& directories)
+    : host_(host), directories_(directories) {}
 
 Channels::~Channels() {
   try {
@@ -189,7 +191,7 @@ ResolvedName Channels::ResolveForOpen(const std::string& name, int channel) {
     throw Failure(kBadFileNameOrNumber);
   }
   const std::optional<std::string> cwd =
-      DirectoryToResolveIn(name, [this] { return host_.CurrentDirectory(); });
+      DirectoryToResolveIn(name, [this] { return directories_.WorkingDirectory(); });
   if (!cwd) {
     throw Failure(kPathNotFound);
   }
@@ -205,7 +207,7 @@ ResolvedName Channels::ResolveForOpen(const std::string& name, int channel) {
 
 void Channels::OpenAppend(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
-  const std::string host_path = host_.Locate(resolved);
+  const std::string host_path = HostPathOf(resolved, directories_);
   const std::optional<FileIdentity> target = host_.IdentityOf(host_path);
   for (const auto& open : channels_) {
     if (!open) {
@@ -243,7 +245,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 
 void Channels::OpenBinary(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
-  const std::string host_path = host_.LocateExisting(resolved);
+  const std::string host_path = HostPathOfExisting(resolved, directories_);
   RefuseScreenFile(host_.IdentityOf(host_path));
   const int handle = OpenForReading(host_, host_path);
   channels_[channel] = std::make_unique<OpenChannel>(

@@ -9,14 +9,17 @@
 #include <span>
 #include <string>
 
+#include "channels/dos_names.h"
 #include "channels/file_host.h"
+#include "directories/host_directories.h"
 
 namespace zembrax {
 
 class Channels {
  public:
-  // Channels over host's files; host must outlive them.
-  explicit Channels(FileHost& host);
+  // Channels over host's files, names found in its directories; both must
+  // outlive them.
+  Channels(FileHost& host, HostDirectories& directories);
   // Writes what is still buffered and closes every channel, quietly; an
   // ending signal from then on leaves every file as it is.
   ~Channels();
@@ -30,7 +33,7 @@ class Channels {
   void OpenAppend(const std::string& name, int channel);
   // Opens the existing file name for positioned reads, only reading it: a
   // missing one fails with 53 and is not created, and the name must mean
-  // one file alone (see FileHost::LocateExisting, 64).
+  // one file alone (see HostPathOfExisting, 64).
   void OpenBinary(const std::string& name, int channel);
   // Copies bytes from the 1-based position; bytes past the end become 0,
   // but a byte up to the length LengthOf took that cannot be read any more
@@ -72,6 +75,7 @@ class Channels {
   HostAnswer CloseHandle(const OpenChannel& open);
 
   FileHost& host_;
+  HostDirectories& directories_;
   std::array<std::unique_ptr<OpenChannel>, kChannelCount + 1> channels_;
   // The one channel whose output an interruption would put back, if any.
   const OpenChannel* undoing_ = nullptr;

@@ -17,8 +17,8 @@
 #include "channels/posix_file_host.h"
 #include "errors/failure.h"
 #include "support/child.h"
+#include "support/directories_in_dir.h"
 #include "support/failure_number.h"
-#include "support/host_in_dir.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -27,14 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::DirectoriesInDir;
 using testing::FailureNumber;
-using testing::HostInDir;
 using testing::ScriptedHost;
 
 class ChannelsTest : public ::testing::Test {
  protected:
   testing::TempDir dir_;
-  HostInDir host_{dir_.path()};
+  PosixFileHost host_;
+  DirectoriesInDir directories_{dir_.path()};
 };
 
 std::string Bytes(std::size_t count, char first = 'a') {
@@ -77,7 +78,7 @@ TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) 
   };
   for (const auto& c : cases) {
     dir_.Write("out.bas", c.old_bytes);
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     channels.WriteText(2, c.output);
     channels.CloseChannel(2);
@@ -116,7 +117,7 @@ TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir_.Write("OUT.BAS", marked);
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     c.meanwhile(dir_ / "OUT.BAS");
     channels.WriteText(2, output);
@@ -129,7 +130,7 @@ TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCas
   dir_.Write("prog.bas", "old");
   dir_.Write("in.Com", "12");
   dir_.MakeDir("sub");
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenAppend("PROG.BAS", 1);
   channels.WriteLine(1, "");
   channels.OpenAppend("Sub\\new.bas", 2);
@@ -144,7 +145,7 @@ TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCas
 
 TEST_F(ChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
   dir_.Write("in.com", "0123456789");
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenBinary("IN.COM", 1);
   struct Case {
     std::int32_t position;
@@ -203,7 +204,7 @@ TEST_F(ChannelsTest, ReadsOfBytesCutSinceTheLengthWasToldFail) {
     SCOPED_TRACE(c.what);
     dir_.Write("in.com", "0123456789abcdef");
     fs::resize_file(dir_ / "in.com", 10);
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenBinary("IN.COM", 1);
     if (c.length_told) {
       EXPECT_EQ(10, channels.LengthOf(1));
@@ -243,7 +244,7 @@ TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
     SCOPED_TRACE(c.what);
     dir_.Write("in.com", "0123456789abcdef");
     fs::resize_file(dir_ / "in.com", 10);
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenBinary("IN.COM", 1);
     ASSERT_EQ(10, channels.LengthOf(1));
     if (c.new_size > 10) {
@@ -264,7 +265,7 @@ TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
 }
 
 TEST_F(ChannelsTest, ReadAtChecksPositionThenChannelThenMode) {
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   std::array<std::uint8_t, 4> destination{};
   EXPECT_EQ(63, FailureNumber([&] { channels.ReadAt(1, 0, destination); }));
@@ -286,7 +287,7 @@ TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
   for (const auto& c : cases) {
     dir_.Write("big.com", "");
     fs::resize_file(dir_ / "big.com", static_cast<std::uintmax_t>(c.size));  // sparse
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenBinary("BIG.COM", 1);
     std::int32_t length = 0;
     EXPECT_EQ(c.number, FailureNumber([&] { length = channels.LengthOf(1); })) << c.size;
@@ -298,7 +299,7 @@ TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
 
 TEST_F(ChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
   dir_.Write("out.bas", "12345");
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenAppend("OUT.BAS", 1);
   channels.WriteText(1, "abc");
   EXPECT_EQ(8, channels.LengthOf(1));
@@ -306,7 +307,7 @@ TEST_F(ChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
 }
 
 TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   const std::string text = Bytes(600);
   channels.WriteText(2, text.substr(0, 512));
@@ -323,7 +324,7 @@ TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
 
 TEST_F(ChannelsTest, WritingNeedsAnOpenAppendChannel) {
   dir_.Write("in.com", "x");
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenBinary("IN.COM", 1);
   EXPECT_EQ(54, FailureNumber([&] { channels.WriteText(1, "x"); }));
   EXPECT_EQ(54, FailureNumber([&] { channels.WriteLine(1, "x"); }));
@@ -375,7 +376,7 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
       {"SD\\X.BAS", 3, true, 64},
   };
   for (const auto& c : cases) {
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenAppend("in.bas", 1);
     channels.OpenBinary("data.com", 2);
     const int number = FailureNumber([&] {
@@ -404,8 +405,9 @@ TEST_F(ChannelsTest, WorkingDirectoryIsTakenAsTheHostSpellsIt) {
   for (const std::string folder : {"a\\b", "\u65E5\u672C/work"}) {
     SCOPED_TRACE(folder);
     dir_.Write(folder + "/in.com", "x");
-    HostInDir host(dir_ / folder, HostEncoding::kUtf8);
-    Channels channels(host);
+    PosixFileHost host;
+    DirectoriesInDir directories(dir_ / folder, HostEncoding::kUtf8);
+    Channels channels(host, directories);
     EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("IN.COM", 1); }));
     EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 2); }));
     EXPECT_EQ(55, FailureNumber([&] { channels.OpenAppend("out.bas", 3); }));
@@ -430,7 +432,7 @@ TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {
   const auto failure_in_child = [&](const std::function<void(Channels&)>& work) {
     return testing::RunInChild(
         [&] {
-          Channels channels(host_);
+          Channels channels(host_, directories_);
           return FailureNumber([&] { work(channels); });
         },
         no_root);
@@ -466,7 +468,7 @@ TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
     const std::string text = Bytes(c.bytes);
     const int code = testing::RunInChild(
         [&] {
-          Channels channels(host_);
+          Channels channels(host_, directories_);
           channels.OpenAppend("FULL.BAS", 2);
           const int written = FailureNumber([&] { channels.WriteText(2, text); });
           const int closed = FailureNumber([&] { channels.CloseChannel(2); });
@@ -493,7 +495,8 @@ TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
 class ScriptedChannelsTest : public ::testing::Test {
  protected:
   testing::TempDir dir_;
-  ScriptedHost host_{dir_.path()};
+  ScriptedHost host_;
+  DirectoriesInDir directories_{dir_.path()};
 };
 
 TEST_F(ScriptedChannelsTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure) {
@@ -501,7 +504,7 @@ TEST_F(ScriptedChannelsTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure)
   host_.close_faults["THREE.BAS"] = HostCondition::kNoRoom;
   dir_.Write("FOUR.COM", "four");
   {
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenAppend("ONE.BAS", 1);
     channels.OpenAppend("TWO.BAS", 2);
     channels.OpenAppend("THREE.BAS", 3);
@@ -537,7 +540,7 @@ TEST_F(ScriptedChannelsTest, OutputReachesTheFileInWholeBuffersAndTheRestAtTheCl
   };
   for (const auto& c : cases) {
     host_.write_sizes.clear();
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     std::string all;
     for (const std::size_t size : c.texts) {
@@ -576,7 +579,7 @@ TEST_F(ScriptedChannelsTest, ClosingTheOutputUnderTheUndoSyncsItFirst) {
   };
   for (const auto& c : cases) {
     host_.sync_answer = c.sync;
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     if (c.undoing) {
       channels.UndoOnInterruption(2);
@@ -596,7 +599,7 @@ TEST_F(ScriptedChannelsTest, ClosingTheOutputUnderTheUndoSyncsItFirst) {
 
 TEST_F(ScriptedChannelsTest, RefusedBufferWriteKeepsTheChannelAndDropsTheBuffer) {
   host_.write_faults["OUT.BAS"] = HostCondition::kIoError;
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   EXPECT_EQ(57, FailureNumber([&] { channels.WriteText(2, Bytes(600)); }));
   channels.WriteText(2, "tail");
@@ -630,7 +633,7 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
     host_.open_answers = {{HostAccess::kReadWrite, c.read_write},
                           {HostAccess::kWriteOnly, c.write_only},
                           {HostAccess::kReadOnly, c.read_only}};
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     EXPECT_EQ(c.number, FailureNumber([&] {
                 if (c.append) {
                   channels.OpenAppend("FILE.COM", 1);
@@ -690,8 +693,9 @@ TEST(BinaryOpen, ReadsOnlyTheOneFileTheNameMeansAndMakesNothing) {
       }
     }
     const std::string listing = dir.Listing();
-    ScriptedHost host(dir.path());
-    Channels channels(host);
+    ScriptedHost host;
+    DirectoriesInDir directories(dir.path());
+    Channels channels(host, directories);
 
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenBinary(c.name, 1); }));
     if (c.number == 0) {
@@ -712,7 +716,7 @@ TEST(BinaryOpen, ReadsOnlyTheOneFileTheNameMeansAndMakesNothing) {
 TEST_F(ScriptedChannelsTest, AppendToAFileStillLockedByAnotherFailsWithPermissionDenied) {
   dir_.Write("out.bas", "kept");
   host_.lock_answer = HostCondition::kLocked;
-  Channels channels(host_);
+  Channels channels(host_, directories_);
   EXPECT_EQ(70, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 1); }));
   EXPECT_EQ(0, host_.open_handles);
   EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("OUT.BAS", 1); }));  // reading needs no lock
@@ -737,14 +741,14 @@ TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {
   for (const auto& c : cases) {
     host_.open_answers = {{HostAccess::kReadWrite, C::kFileMissing}};
     host_.create_answer = c.create;
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); })) << c.what;
   }
 }
 
 TEST_F(ScriptedChannelsTest, WorkingDirectoryThatIsGoneIsAMissingPathForRelativeNamesOnly) {
-  host_.cwd_gone = true;
-  Channels channels(host_);
+  directories_.RemoveWorkingDirectory();
+  Channels channels(host_, directories_);
   EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); }));
   dir_.Write("OLD.COM", "x");
   EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("C:OLD.COM", 1); }));

@@ -178,6 +178,16 @@ ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
   return resolved;
 }
 
+std::pair<std::string, std::string> SplitLastComponent(const std::string& name) {
+  std::size_t last = HasDrive(name) ? 2 : 0;
+  for (std::size_t i = last; i < name.size(); ++i) {
+    if (IsSeparator(name[i])) {
+      last = i + 1;
+    }
+  }
+  return {name.substr(0, last), name.substr(last)};
+}
+
 bool StartsAtRoot(const std::string& name) {
   std::string_view rest = name;
   if (HasDrive(rest)) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zembrax {
 
@@ -40,6 +41,10 @@ struct ResolvedName {
 // limit counts the drive and the components the name gave. Throws Failure 64
 // (bad name) or 68 (unknown drive).
 ResolvedName ResolveName(const std::string& name, const std::string& host_cwd);
+
+// A name split before its last component: its drive and path as given
+// ("C:\TOOLS\", "C:", "", a separator kept at the end) and that component.
+std::pair<std::string, std::string> SplitLastComponent(const std::string& name);
 
 // Whether name's path starts at the root after its optional drive, so that it
 // resolves without any current directory.

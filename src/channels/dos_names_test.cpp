@@ -142,5 +142,30 @@ TEST(ResolveName, LimitsTheFullNameTo129Characters) {
   EXPECT_EQ(0, FailureOf(longest + "\\..\\ABCDE.FGH"));
 }
 
+// The directory search takes the pattern off a name this way.
+TEST(SplitLastComponent, KeepsTheDriveAndPathWithTheirLastSeparator) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"C:\\TOOLS\\*.COM", "C:\\TOOLS\\", "*.COM"},
+      {"SUB/X.COM", "SUB/", "X.COM"},  // either separator
+      {"A\\B/C", "A\\B/", "C"},
+      {"C:X.COM", "C:", "X.COM"},  // a drive alone
+      {"D:", "D:", ""},
+      {"\\", "\\", ""},
+      {"X.COM", "", "X.COM"},
+      {"", "", ""},
+      {"1:X.COM", "", "1:X.COM"},  // no drive without its letter
+  };
+  for (const auto& c : cases) {
+    const auto [directory, last] = SplitLastComponent(c.name);
+    EXPECT_EQ(c.directory, directory) << c.name;
+    EXPECT_EQ(c.last, last) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zembrax

@@ -1,6 +1,7 @@
-// The host's file services as the channel layer needs them: plain calls that
-// answer with a value or the condition that stopped them, so the layer can
-// choose the error number by what it was doing.
+// The host's file services as the channel layer needs them: plain calls on
+// host paths and handles that answer with a value or the condition that
+// stopped them, so the layer can choose the error number by what it was
+// doing. Which host path a DOS name means is the host directories' answer.
 #pragma once
 
 #include <sys/types.h>
@@ -9,8 +10,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "channels/dos_names.h"
 
 namespace zembrax {
 
@@ -50,17 +49,6 @@ class FileHost {
  public:
   virtual ~FileHost() = default;
 
-  // The process's working directory as the host spells it, or nothing when it
-  // is gone.
-  virtual std::optional<std::string> CurrentDirectory() = 0;
-  // The host path of a resolved name; Failure 64 when a component names
-  // several case twins and none is spelt exactly.
-  virtual std::string Locate(const ResolvedName& name) = 0;
-  // The host path of the existing file that a resolved name means, for
-  // reading only; Failure 64 when a component names several entries that
-  // differ only in case, the exact spelling among them. A folder is never
-  // the file itself.
-  virtual std::string LocateExisting(const ResolvedName& name) = 0;
   // Opens an existing file without waiting for anything; answers its handle.
   // Directories, FIFOs, sockets and block devices are refused, before
   // anything opens them for writing, and so is writing to a file whose

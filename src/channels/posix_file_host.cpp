@@ -16,8 +16,8 @@
 #include <system_error>
 #include <utility>
 
-#include "channels/host_path.h"
 #include "channels/interruption_undo.h"
+#include "directories/posix_host_directories.h"
 #include "signals/retry_interrupted.h"
 
 namespace zembrax {
@@ -184,18 +184,6 @@ int FlagsOf(HostAccess access) {
 }
 
 }  // namespace
-
-std::optional<std::string> PosixFileHost::CurrentDirectory() {
-  return directories_.WorkingDirectory();
-}
-
-std::string PosixFileHost::Locate(const ResolvedName& name) {
-  return HostPathOf(name, directories_);
-}
-
-std::string PosixFileHost::LocateExisting(const ResolvedName& name) {
-  return HostPathOfExisting(name, directories_);
-}
 
 HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) {
   // A block device that was open for writing is read anew by the system when

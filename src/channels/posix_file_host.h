@@ -1,20 +1,12 @@
-// The host's files through POSIX calls, DOS names resolved with the name rules.
+// The host's files through POSIX calls.
 #pragma once
 
 #include "channels/file_host.h"
-#include "directories/posix_host_directories.h"
-#include "text/host_encoding.h"
 
 namespace zembrax {
 
 class PosixFileHost : public FileHost {
  public:
-  // Names are spelt on the host as encoding says.
-  explicit PosixFileHost(HostEncoding encoding) : directories_(encoding) {}
-
-  std::optional<std::string> CurrentDirectory() override;
-  std::string Locate(const ResolvedName& name) override;
-  std::string LocateExisting(const ResolvedName& name) override;
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;
@@ -31,9 +23,6 @@ class PosixFileHost : public FileHost {
   HostAnswer UndoOnInterruption(int handle, std::int64_t position,
                                 std::span<const std::uint8_t> overwritten) override;
   void KeepOnInterruption() override;
-
- private:
-  PosixHostDirectories directories_;
 };
 
 }  // namespace zembrax

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "channels/posix_file_host.h"
 #include "support/child.h"
 #include "support/data_lines.h"
+#include "support/directories_in_dir.h"
 #include "support/failure_number.h"
-#include "support/host_in_dir.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -50,7 +51,7 @@ class ConvertTest : public ::testing::Test {
     dir_.Write("prog.com", input);
     dir_.Write("prog.bas", old_output);
     std::int16_t item_counter = 0;
-    Channels channels(host_);
+    Channels channels(host_, directories_);
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
     CONVERT(channels, {1, 2}, item_counter);
@@ -60,7 +61,8 @@ class ConvertTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  testing::HostInDir host_{dir_.path()};
+  PosixFileHost host_;
+  testing::DirectoriesInDir directories_{dir_.path()};
 };
 
 TEST_F(ConvertTest, WritesDataLines) {
@@ -117,11 +119,11 @@ TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
     SCOPED_TRACE(c.what);
     dir_.Write("prog.com", input);
     dir_.Write("prog.bas", "10 REM\r\n");
-    testing::ScriptedHost host(dir_.path());
+    testing::ScriptedHost host;
     host.cuts["prog.com"] = {.at = c.cut_at, .cut_to = c.cut_to};
     std::int16_t item_counter = 0;
     {
-      Channels channels(host);
+      Channels channels(host, directories_);
       channels.OpenBinary("PROG.COM", 1);
       channels.OpenAppend("PROG.BAS", 2);
       EXPECT_EQ(62, testing::FailureNumber([&] { CONVERT(channels, {1, 2}, item_counter); }));
@@ -149,7 +151,7 @@ TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
   const int code = testing::RunInChild(
       [&] {
         std::int16_t item_counter = 0;
-        Channels channels(host_);
+        Channels channels(host_, directories_);
         channels.OpenBinary("PROG.COM", 1);
         channels.OpenAppend("PROG.BAS", 2);
         const int number = testing::FailureNumber([&] { CONVERT(channels, {1, 2}, item_counter); });

@@ -10,29 +10,14 @@
 #include "lookup/host_directory.h"
 
 namespace zembrax {
-namespace {
-
-// Splits a find name into its drive and path ("C:\TOOLS\", "A:", "") and the
-// last component that holds the pattern.
-std::pair<std::string, std::string> SplitDirectory(const std::string& name) {
-  const auto separator = name.find_last_of("\\/");
-  if (separator != std::string::npos) {
-    return {name.substr(0, separator + 1), name.substr(separator + 1)};
-  }
-  if (name.size() >= 2 && name[1] == ':') {
-    return {name.substr(0, 2), name.substr(2)};
-  }
-  return {"", name};
-}
-
-}  // namespace
 
 HostDosServices::HostDosServices(HostDirectories& directories) : directories_(directories) {}
 
 void HostDosServices::SetTransferArea(TransferArea& area) { area_ = &area; }
 
 dos::FindCode HostDosServices::FindFirst(const std::string& name, std::uint8_t attribute_mask) {
-  const auto [directory, pattern] = SplitDirectory(name.substr(0, name.find('\0')));
+  // The last component holds the pattern.
+  const auto [directory, pattern] = SplitLastComponent(name.substr(0, name.find('\0')));
   const std::optional<std::string> cwd =
       DirectoryToResolveIn(directory, [this] { return directories_.WorkingDirectory(); });
   const std::optional<std::string> host_directory =

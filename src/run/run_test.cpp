@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/posix_file_host.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "support/directories_in_dir.h"
-#include "support/host_in_dir.h"
 #include "support/run_screens.h"
 #include "support/screen_text.h"
 #include "support/scripted_host.h"
@@ -26,7 +26,6 @@ namespace zembrax {
 namespace {
 
 using testing::DataLinesOf;
-using testing::HostInDir;
 using testing::TempDir;
 
 const std::string kProg("\xB4\x09\xCD\x21\xC3", 5);
@@ -117,18 +116,17 @@ struct PromptRun {
   PromptRun(const TempDir& dir, std::vector<std::string> typed)
       : keys(std::move(typed)),
         console(keys),
-        files(dir.path()),
-        channels(files),
         directories(dir.path()),
+        channels(files, directories),
         dos(directories),
         search(dos),
         end(zembrax::Run("", console, channels, search)) {}
 
   ScriptedKeys keys;
   Console console;
-  HostInDir files;
-  Channels channels;
+  PosixFileHost files;
   testing::DirectoriesInDir directories;
+  Channels channels;
   HostDosServices dos;
   DirectorySearch search;
   RunEnd end;
@@ -219,13 +217,13 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     Console console(keys);
     // The conversion's read of byte 30 meets a hardware error and, when
     // asked, every write finds the disk full.
-    testing::ScriptedHost files(dir.path());
+    testing::ScriptedHost files;
     files.read_faults["PROG.COM"] = 29;
     if (c.writes_fail) {
       files.write_answer = HostCondition::kNoRoom;
     }
-    Channels channels(files);
     testing::DirectoriesInDir directories(dir.path());
+    Channels channels(files, directories);
     HostDosServices dos(directories);
     DirectorySearch search(dos);
     const RunEnd end = zembrax::Run("prog", console, channels, search);
@@ -249,10 +247,10 @@ TEST(RunEnding, OutOfMemoryDuringTheConversionKeepsTheLinesWritten) {
   dir.Write("PROG.COM", input);
   ScriptedKeys keys{};
   Console console(keys);
-  testing::ScriptedHost files(dir.path());
+  testing::ScriptedHost files;
   files.out_of_memory_at_write = 5;
-  Channels channels(files);
   testing::DirectoriesInDir directories(dir.path());
+  Channels channels(files, directories);
   HostDosServices dos(directories);
   DirectorySearch search(dos);
   const RunEnd end = zembrax::Run("prog", console, channels, search);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/posix_file_host.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "lookup/fsearch.h"
 #include "lookup/host_dos_services.h"
 #include "run/run.h"
 #include "support/directories_in_dir.h"
-#include "support/host_in_dir.h"
 #include "support/run_screens.h"
 #include "support/scripted_keys.h"
 #include "support/string_sink.h"
@@ -40,9 +40,9 @@ std::string Transcript(const std::vector<std::string>& keys, int start_row) {
   StringSink sink;
   StreamMirror mirror(sink);
   Console console(scripted, &mirror, {.row = start_row});
-  HostInDir files(dir.path());
-  Channels channels(files);
+  PosixFileHost files;
   testing::DirectoriesInDir directories(dir.path());
+  Channels channels(files, directories);
   HostDosServices dos(directories);
   DirectorySearch search(dos);
   Run("", console, channels, search);

@@ -35,13 +35,6 @@ HostAnswer ScriptedHost::Lock(int handle) {
   return PosixFileHost::Lock(handle);
 }
 
-std::optional<std::string> ScriptedHost::CurrentDirectory() {
-  if (cwd_gone) {
-    return std::nullopt;
-  }
-  return HostInDir::CurrentDirectory();
-}
-
 HostAnswer ScriptedHost::Create(const std::string& host_path) {
   if (create_answer) {
     return {0, *create_answer};

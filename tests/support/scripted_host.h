@@ -1,5 +1,5 @@
-// The real file host in a test's directory, with answers forced where a test
-// needs a failure that real files cannot give on demand. Files are named by
+// The real file host, with answers forced where a test needs a failure that
+// real files cannot give on demand. Files are named by
 // the last component of their host path.
 #pragma once
 
@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "support/host_in_dir.h"
+#include "channels/posix_file_host.h"
 
 namespace zembrax::testing {
 
-class ScriptedHost : public HostInDir {
+class ScriptedHost : public PosixFileHost {
  public:
-  using HostInDir::HostInDir;
-
   // A file cut to cut_to bytes as a read of it at offset at starts.
   struct Cut {
     std::int64_t at;
@@ -35,7 +33,6 @@ class ScriptedHost : public HostInDir {
   std::map<std::string, HostCondition> close_faults;  // by file name
   std::optional<HostCondition> sync_answer;
   std::vector<std::string> endings;  // "sync" and "close", in the order asked
-  bool cwd_gone = false;
   int open_handles = 0;
   std::vector<std::size_t> write_sizes;  // every write asked of the host, in order
   std::vector<HostAccess> accesses;      // every open asked of the host, in order
@@ -45,7 +42,6 @@ class ScriptedHost : public HostInDir {
 
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
-  std::optional<std::string> CurrentDirectory() override;
   HostAnswer Create(const std::string& host_path) override;
   HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
