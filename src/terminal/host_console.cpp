@@ -150,7 +150,7 @@ ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
 struct TerminalScreen {
   TerminalScreen(ByteSink& sink, int screen_fd, bool utf8)
       : answers(kInput, screen_fd),
-        facts(ProbeTerminal(answers.fd(), screen_fd, SettingsQuestions::kIfClaimed)),
+        facts(ProbeTerminal(answers.fd(), screen_fd, SettingsQuestions::kAsClaimed)),
         place(PlaceOn(facts, utf8)),
         mirror(sink, place.layout, place.start.row, place.new_line_first) {}
   // Keys typed while the terminal was asked are keys of the run only when
@@ -214,7 +214,7 @@ struct ConsoleOnTerminal {
                  .keys = answered_keys,
                  .answer_fd = screen.answers.fd(),
                  .output_fd = screen_fd,
-                 .ask_settings = screen.facts.settings_asked}),
+                 .settings = screen.facts.asked}),
         event_keys(keys, handler),
         event_mirror(screen.mirror, takeover.guard, handler),
         tee(transcript == nullptr ? std::nullopt

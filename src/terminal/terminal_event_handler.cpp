@@ -31,14 +31,14 @@ void TerminalEventHandler::HandlePendingEvents() {
   if (pending.stopped) {
     // The user may have set another cursor or modes meanwhile: asked again.
     bool resized = false;
-    const TerminalFacts facts = AskTerminal(parts_.ask_settings, resized);
+    const TerminalFacts facts = AskTerminal(parts_.settings, resized);
     TerminalLayout layout = LayoutFor(facts);
     layout.cursor_style = facts.cursor_style;
     layout.modes = facts.modes;
     mirror.DrawAnew(*model_, layout, facts.cursor_row);
   } else if (pending.resized || pending.continued) {
     bool resized = pending.resized;
-    const TerminalFacts facts = AskTerminal(false, resized);
+    const TerminalFacts facts = AskTerminal(SettingsQuestions::kNone, resized);
     const bool moved = !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
     if (resized) {
       TerminalLayout layout = LayoutFor(facts);
@@ -54,15 +54,14 @@ void TerminalEventHandler::HandlePendingEvents() {
                                   mirror.InterruptedRestoreSequence(*model_));
 }
 
-TerminalFacts TerminalEventHandler::AskTerminal(bool ask_settings, bool& resized) {
+TerminalFacts TerminalEventHandler::AskTerminal(SettingsQuestions settings, bool& resized) {
   TerminalFacts facts;
   // A window being dragged, or one resized just before `fg`, changes size
   // again while it is asked: answers that a new size overtook are asked
   // again, so the block is drawn where the terminal now has the cursor (a
   // few times at most).
   for (int ask = 0; ask < kAsksAfterResizes; ++ask) {
-    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd,
-                          ask_settings ? SettingsQuestions::kAsk : SettingsQuestions::kNone);
+    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, settings);
     if (parts_.keys != nullptr) {
       parts_.keys->Feed(facts.typed_ahead);
     }

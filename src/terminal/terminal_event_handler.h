@@ -8,6 +8,8 @@
 // changes.
 #pragma once
 
+#include "terminal/terminal_probe.h"
+
 namespace zembrax {
 
 class ScreenModel;
@@ -15,7 +17,6 @@ class TerminalEvents;
 class TerminalGuard;
 class TerminalKeys;
 class TerminalMirror;
-struct TerminalFacts;
 struct TerminalLayout;
 
 struct TerminalEventHandlerParts {
@@ -25,7 +26,8 @@ struct TerminalEventHandlerParts {
   TerminalKeys* keys = nullptr;      // where keys typed while the terminal is asked go, if anywhere
   int answer_fd = -1;                // as for ProbeTerminal
   int output_fd = -1;
-  bool ask_settings = false;  // the terminal claimed to answer the settings questions
+  // The settings questions the terminal claimed to answer at the start.
+  SettingsQuestions settings = SettingsQuestions::kNone;
 };
 
 class TerminalEventHandler {
@@ -40,7 +42,7 @@ class TerminalEventHandler {
  private:
   // Asks the terminal its facts; keys typed meanwhile go to the keys.
   // Notes in resized a resize that came meanwhile.
-  TerminalFacts AskTerminal(bool ask_settings, bool& resized);
+  TerminalFacts AskTerminal(SettingsQuestions settings, bool& resized);
   // The layout for the terminal as it now is; where the block lies is the
   // mirror's to say.
   TerminalLayout LayoutFor(const TerminalFacts& facts) const;

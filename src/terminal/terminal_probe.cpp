@@ -81,15 +81,19 @@ bool TakePosition(std::string& answers, TerminalFacts& facts) {
   return true;
 }
 
-// True when the answers hold device attributes that claim the settings
-// requests (taken out of them).
-bool TakeSettingsClaim(std::string& answers) {
+// The settings questions that the device attributes among the answers
+// (taken out of them) claim.
+SettingsQuestions TakeClaim(std::string& answers) {
   const auto attributes = FindDeviceAttributes(answers);
   if (!attributes) {
-    return false;
+    return SettingsQuestions::kNone;
   }
   answers.erase(attributes->begin, attributes->end - attributes->begin);
-  return attributes->service_class >= vt::kSettingsRequestsClass;
+  if (attributes->service_class >= vt::kSettingsRequestsClass) {
+    return SettingsQuestions::kAll;
+  }
+  return attributes->service_class == vt::kLinuxConsoleClass ? SettingsQuestions::kNone
+                                                             : SettingsQuestions::kModes;
 }
 
 // Takes the answers to the settings requests out of the answers into the facts.
@@ -134,22 +138,24 @@ TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions sett
     return facts;
   }
   std::string answers;
-  if (settings == SettingsQuestions::kIfClaimed) {
+  if (settings == SettingsQuestions::kAsClaimed) {
     // A first round, which the position ends, tells whether to ask more.
     if (!Ask(answer_fd, output_fd, vt::kDeviceAttributesQuery, answers) ||
-        !TakePosition(answers, facts) || !TakeSettingsClaim(answers)) {
+        !TakePosition(answers, facts) ||
+        (settings = TakeClaim(answers)) == SettingsQuestions::kNone) {
       facts.typed_ahead = std::move(answers);
       return facts;
     }
-    settings = SettingsQuestions::kAsk;
   }
+  facts.asked = settings;
   std::string questions;
-  if (settings == SettingsQuestions::kAsk) {
-    facts.settings_asked = true;
-    for (const std::string_view question : {vt::kCursorStyleQuery, vt::kScrollRegionQuery,
-                                            vt::kAutowrapQuery, vt::kCursorVisibleQuery}) {
-      questions += question;
-    }
+  if (settings == SettingsQuestions::kAll) {
+    questions += vt::kCursorStyleQuery;
+    questions += vt::kScrollRegionQuery;
+  }
+  if (settings != SettingsQuestions::kNone) {
+    questions += vt::kAutowrapQuery;
+    questions += vt::kCursorVisibleQuery;
   }
   if (!Ask(answer_fd, output_fd, questions, answers)) {
     facts.typed_ahead = std::move(answers);

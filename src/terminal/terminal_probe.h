@@ -10,32 +10,38 @@
 
 namespace zembrax {
 
+// Which questions beyond the cursor position are asked. A terminal that
+// does not know a question may show it as text: GNU screen shows a device
+// control string, the Linux console the final byte of a control sequence
+// with an intermediate.
+enum class SettingsQuestions {
+  kNone,
+  // The modes (DECRQM, a control sequence), which tmux, GNU screen and
+  // rxvt-unicode pass over or answer.
+  kModes,
+  // The modes and the cursor style and scroll region (DECRQSS, device
+  // control strings).
+  kAll,
+  // The device attributes first, with the position, and then what they
+  // claim: all for the level that defines the requests (VT320), the modes
+  // for an older class other than the Linux console's.
+  kAsClaimed,
+};
+
 struct TerminalFacts {
   int rows = 25;
   int columns = 80;
   int cursor_row = 25;  // a terminal that does not answer: column 1 of its last row
   int cursor_column = 1;
-  // The cursor style and modes were asked: the terminal claims to answer them.
-  bool settings_asked = false;
+  // What was asked beyond the position: kNone, kModes or kAll.
+  SettingsQuestions asked = SettingsQuestions::kNone;
   std::optional<int> cursor_style;  // as the cursor style sequence numbers it, if told
   TerminalModes modes;
   std::string typed_ahead;  // key bytes that came with the answers
 };
 
-// Which questions beyond the cursor position are asked. A terminal that
-// does not know a device control string may show it as text (GNU screen
-// does), so the settings go only to one that claims to answer them.
-enum class SettingsQuestions {
-  kNone,
-  // The device attributes first, with the position; the settings then
-  // only when they claim the level that defines them.
-  kIfClaimed,
-  // The terminal claimed them before.
-  kAsk,
-};
-
 // Asks the terminal on output_fd for its size and cursor position, and the
-// settings questions (cursor style and modes); the answers are read from
+// settings questions; the answers are read from
 // answer_fd within a short time. With no answer_fd (-1) nothing is asked that
 // could never be read. A size of 0 rows or columns counts as not told.
 TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions settings);

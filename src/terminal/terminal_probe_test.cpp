@@ -48,35 +48,35 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   const std::vector<Case> cases = {
       {"position only", SettingsQuestions::kNone, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, {}, "ab"},
       {"style first, keys around",
-       SettingsQuestions::kAsk,
+       SettingsQuestions::kAll,
        "a\x1bP1$r2 q\x1b\\b\x1b[7;3Rc",
        settings_query,
        2,
        {},
        "abc"},
       {"style refused",
-       SettingsQuestions::kAsk,
+       SettingsQuestions::kAll,
        "\x1bP0$r\x1b\\\x1b[7;3R",
        settings_query,
        std::nullopt,
        {},
        ""},
       {"style never answered",
-       SettingsQuestions::kAsk,
+       SettingsQuestions::kAll,
        "\x1b[7;3R",
        settings_query,
        std::nullopt,
        {},
        ""},
       {"all answered as xterm does",
-       SettingsQuestions::kAsk,
+       SettingsQuestions::kAll,
        "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\\x1b[?7;2$y\x1b[?25;2$yk\x1b[7;3R",
        settings_query,
        2,
        {.autowrap = false, .cursor_visible = false, .scroll_region = ScrollRegion{3, 20}},
        "k"},
       {"both settings refused, modes unknown",
-       SettingsQuestions::kAsk,
+       SettingsQuestions::kAll,
        "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[?25;1$y\x1b[7;3R",
        settings_query,
        std::nullopt,
@@ -99,42 +99,55 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
 }
 
 // The settings requests go only to a terminal whose device attributes claim
-// the level that defines them: GNU screen shows a device control string as
-// text, the Linux console reads ESC P as a palette change. The answers are
-// those each terminal gives (tried by hand).
-TEST(ProbeTerminal, AsksTheSettingsOnlyOfATerminalThatClaimsThem) {
+// the level that defines them, the mode requests also to older classes: GNU
+// screen shows a device control string as text, the Linux console reads
+// ESC P as a palette change and shows a mode request's final byte. The
+// device attributes are those each terminal sends (tried by hand).
+TEST(ProbeTerminal, AsksOnlyWhatTheDeviceAttributesClaim) {
   struct Case {
     const char* terminal;
-    std::string answer;  // to every question the terminal is asked
-    bool settings_asked;
+    std::string attributes;
+    SettingsQuestions asked;
   };
   const std::string first_round = "\x1b[c\x1b[6n";
-  const std::string settings_round = "\x1bP$q q\x1b\\\x1bP$qr\x1b\\\x1b[?7$p\x1b[?25$p\x1b[6n";
-  const std::string settings_answers =
-      "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\\x1b[?7;2$y\x1b[?25;2$y";
+  const std::string modes_round = "\x1b[?7$p\x1b[?25$p\x1b[6n";
+  const std::string all_round = "\x1bP$q q\x1b\\\x1bP$qr\x1b\\" + modes_round;
+  const std::string settings_answers = "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\";
+  const std::string modes_answers = "\x1b[?7;2$y\x1b[?25;2$y";
   const std::vector<Case> cases = {
-      {"xterm (a VT420)", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true},
-      {"a VT320", "\x1b[?63;1;2c", true},
-      {"a VT220", "\x1b[?62;1;2;6c", false},
-      {"GNU screen, tmux and rxvt-unicode (a VT100)", "\x1b[?1;2c", false},
-      {"the Linux console (a VT102)", "\x1b[?6c", false},
-      {"no device attributes", "", false},
+      {"xterm (a VT420)", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", SettingsQuestions::kAll},
+      {"a VT320", "\x1b[?63;1;2c", SettingsQuestions::kAll},
+      {"a VT220", "\x1b[?62;1;2;6c", SettingsQuestions::kModes},
+      {"GNU screen, tmux and rxvt-unicode (a VT100)", "\x1b[?1;2c", SettingsQuestions::kModes},
+      {"the Linux console (a VT102)", "\x1b[?6c", SettingsQuestions::kNone},
+      {"no device attributes", "", SettingsQuestions::kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal);
-    // The first round's answer, then keys, then the second round's.
-    std::string answer = c.answer + "\x1b[7;3Rk";
-    if (c.settings_asked) {
-      answer += settings_answers + "\x1b[7;3R";
+    // The first round's answer, then a key, then the second round's.
+    std::string answer = c.attributes + "\x1b[7;3Rk";
+    std::string expected_query = first_round;
+    if (c.asked == SettingsQuestions::kAll) {
+      answer += settings_answers;
+      expected_query += all_round;
+    } else if (c.asked == SettingsQuestions::kModes) {
+      expected_query += modes_round;
+    }
+    if (c.asked != SettingsQuestions::kNone) {
+      answer += modes_answers + "\x1b[7;3R";
     }
     std::string query;
-    const TerminalFacts facts = ProbeWithAnswer(answer, SettingsQuestions::kIfClaimed, query);
-    EXPECT_EQ(c.settings_asked ? first_round + settings_round : first_round, query);
-    EXPECT_EQ(c.settings_asked, facts.settings_asked);
+    const TerminalFacts facts = ProbeWithAnswer(answer, SettingsQuestions::kAsClaimed, query);
+    EXPECT_EQ(expected_query, query);
+    EXPECT_EQ(c.asked, facts.asked);
     EXPECT_EQ(7, facts.cursor_row);
     EXPECT_EQ(3, facts.cursor_column);
-    EXPECT_EQ(c.settings_asked ? std::optional<int>(2) : std::nullopt, facts.cursor_style);
-    EXPECT_EQ(c.settings_asked ? std::optional<bool>(false) : std::nullopt, facts.modes.autowrap);
+    const bool all = c.asked == SettingsQuestions::kAll;
+    EXPECT_EQ(all ? std::optional<int>(2) : std::nullopt, facts.cursor_style);
+    EXPECT_EQ(all ? std::optional<ScrollRegion>(ScrollRegion{3, 20}) : std::nullopt,
+              facts.modes.scroll_region);
+    EXPECT_EQ(c.asked != SettingsQuestions::kNone ? std::optional<bool>(false) : std::nullopt,
+              facts.modes.autowrap);
     EXPECT_EQ("k", facts.typed_ahead) << "only the key is left of the answers";
   }
 }
@@ -166,7 +179,7 @@ TEST(ProbeTerminal, ASizeOfZeroCountsAsNotTold) {
 
 TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
   std::string query;
-  const TerminalFacts facts = ProbeWithAnswer("x", SettingsQuestions::kIfClaimed, query);
+  const TerminalFacts facts = ProbeWithAnswer("x", SettingsQuestions::kAsClaimed, query);
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
   EXPECT_EQ(std::nullopt, facts.cursor_style);
@@ -177,7 +190,7 @@ TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
 TEST(ProbeTerminal, AsksNothingWithoutADescriptorForTheAnswers) {
   int output[2];
   ASSERT_EQ(0, pipe2(output, O_NONBLOCK));
-  const TerminalFacts facts = ProbeTerminal(-1, output[1], SettingsQuestions::kIfClaimed);
+  const TerminalFacts facts = ProbeTerminal(-1, output[1], SettingsQuestions::kAsClaimed);
   char byte = 0;
   EXPECT_EQ(-1, read(output[0], &byte, 1)) << "something was asked";
   EXPECT_EQ(facts.rows, facts.cursor_row);
@@ -195,7 +208,7 @@ TEST(ProbeTerminal, AQuestionNotWrittenWaitsForNoAnswer) {
   int input[2];
   ASSERT_EQ(0, pipe(input));
   ASSERT_EQ(1, write(input[1], "x", 1));
-  const TerminalFacts facts = ProbeTerminal(input[0], full, SettingsQuestions::kIfClaimed);
+  const TerminalFacts facts = ProbeTerminal(input[0], full, SettingsQuestions::kAsClaimed);
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
   EXPECT_EQ("", facts.typed_ahead);

@@ -40,10 +40,13 @@ inline constexpr std::string_view kCursorStyleFinal = " q";
 // in order, so its answer ends the wait for all of them.
 inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 // Primary device attributes (DA1), which every terminal answers: the
-// settings below are asked only of one that claims the level that defines
-// them (VT320, level 3), as others may show them as text.
+// settings requests below (DECRQSS) go only to one that claims the level
+// that defines them (VT320, level 3), as others may show them as text; the
+// mode requests (DECRQM) also to older classes, but not to the Linux
+// console's (a VT102), which shows their final byte.
 inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr int kSettingsRequestsClass = 63;
+inline constexpr int kLinuxConsoleClass = 6;
 // DECRQSS for the cursor style and for the scroll region.
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view kScrollRegionQuery = "\x1bP$qr\x1b\\";

@@ -27,6 +27,8 @@ namespace {
 
 const std::string kBinary = ZEMBRAX_BINARY;
 const std::string kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// xterm's primary device attributes: a VT420.
+const std::string kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 
 // The styles of every cursor style sequence (CSI Ps SP q) in the bytes, in order.
 std::vector<int> CursorStyles(const std::string& bytes) {
@@ -117,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
 class AnsweringTerminal {
  public:
   explicit AnsweringTerminal(const TempDir& dir, bool tells_modes = false,
-                             const std::string& position = "\x1b[1;1R")
-      : tells_modes_(tells_modes), position_(position) {
+                             const std::string& position = "\x1b[1;1R",
+                             const std::string& attributes = kXtermAttributes)
+      : tells_modes_(tells_modes), position_(position), attributes_(attributes) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -176,7 +179,7 @@ class AnsweringTerminal {
       // Answers in the order asked, each query once.
       if (const std::size_t at = output_.find("\x1b[c", answered_attributes);
           at != std::string::npos) {
-        Send("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+        Send(attributes_);
         answered_attributes = at + 1;
       }
       if (const std::size_t at = output_.find(kCursorStyleQuery, answered_style);
@@ -224,7 +227,8 @@ class AnsweringTerminal {
   }
 
   bool tells_modes_;
-  std::string position_;  // the cursor position report it sends
+  std::string position_;    // the cursor position report it sends
+  std::string attributes_;  // the device attributes it sends
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
@@ -265,19 +269,25 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     const char* situation;
     bool tells_modes;
     std::string position;  // the cursor's at the start
+    std::string attributes;
     std::string region, autowrap, cursor;
   };
   const Case cases[] = {
-      {"told as xterm tells them", true, "\x1b[1;1R", "\x1b[3;20r", "\x1b[?7l", "\x1b[?25l"},
-      {"not told, the screen's top rows used", false, "\x1b[1;1R", "", "\x1b[?7h", "\x1b[?25h"},
-      {"not told, scrolled from the last row", false, "\x1b[25;1R", "\x1b[r", "\x1b[?7h",
+      {"told as xterm tells them", true, "\x1b[1;1R", kXtermAttributes, "\x1b[3;20r", "\x1b[?7l",
+       "\x1b[?25l"},
+      {"not told, the screen's top rows used", false, "\x1b[1;1R", kXtermAttributes, "", "\x1b[?7h",
        "\x1b[?25h"},
+      {"not told, scrolled from the last row", false, "\x1b[25;1R", kXtermAttributes, "\x1b[r",
+       "\x1b[?7h", "\x1b[?25h"},
+      // A VT100 by its attributes is asked the modes, not the settings.
+      {"modes told as rxvt-unicode tells them", true, "\x1b[1;1R", "\x1b[?1;2c", "", "\x1b[?7l",
+       "\x1b[?25l"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation);
     TempDir dir;
     dir.Write("PROG.COM", ExampleProgram());
-    AnsweringTerminal terminal(dir, c.tells_modes, c.position);
+    AnsweringTerminal terminal(dir, c.tells_modes, c.position, c.attributes);
     const std::string bytes = terminal.Run();
     EXPECT_EQ(0, terminal.exit_status());
     EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
