@@ -264,8 +264,9 @@ TEST(ChangingInput, TheInputsLengthIsTheOneTakenAtItsOpen) {
 
     testing::BackgroundProgram strace(
         *strace_path,
-        {"-o", trace, "-P", folder / "OUT.BAS", "-e", "trace=openat", "-e",
-         "inject=openat:signal=SIGSTOP:when=2", ZEMBRAX_BINARY, "in", "out.bas"},
+        {"-o", trace, "-E", LeakCheckOffUnderTrace(), "-P", folder / "OUT.BAS", "-e",
+         "trace=openat", "-e", "inject=openat:signal=SIGSTOP:when=2", ZEMBRAX_BINARY, "in",
+         "out.bas"},
         dir.path());
     const pid_t run = StoppedTracee(strace, trace);
     ASSERT_GT(run, 0) << "the run was not stopped";

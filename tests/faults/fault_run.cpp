@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +96,12 @@ std::optional<std::string> StraceThatTraces() {
     return std::nullopt;
   }
   return found.output.substr(0, found.output.find('\n'));
+}
+
+std::string LeakCheckOffUnderTrace() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(options == nullptr ? "" : std::string(options) + ":") +
+         "detect_leaks=0";
 }
 
 void AppendUnlocked(const std::string& path, const std::string& bytes) {

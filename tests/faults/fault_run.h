@@ -41,6 +41,10 @@ bool HasOpen(pid_t pid, const std::string& path, bool appending);
 // Where strace is, when it is installed and may trace a program here.
 std::optional<std::string> StraceThatTraces();
 
+// strace's -E setting for the program it runs: the sanitizers' options as
+// they are, with the leak check off, since that cannot work under ptrace.
+std::string LeakCheckOffUnderTrace();
+
 // Appends bytes to the file at path as another program would, without the
 // run's lock.
 void AppendUnlocked(const std::string& path, const std::string& bytes);

@@ -206,8 +206,9 @@ TEST(PipesSocketsDevices, ABlockDeviceIsRefusedBeforeAnyOpenForWriting) {
     const testing::TempDir trace_dir;
     std::vector<std::string> arguments = c.arguments;
     if (strace) {
-      arguments.insert(arguments.begin(), {"-o", trace_dir / "trace", "-e",
-                                           "trace=open,openat,creat", ZEMBRAX_BINARY});
+      arguments.insert(arguments.begin(),
+                       {"-o", trace_dir / "trace", "-E", LeakCheckOffUnderTrace(), "-e",
+                        "trace=open,openat,creat", ZEMBRAX_BINARY});
     }
     const auto run = testing::RunProgram(strace ? *strace : ZEMBRAX_BINARY, arguments, dir.path());
 
