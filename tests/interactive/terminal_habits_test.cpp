@@ -1,5 +1,6 @@
 // What real terminals send besides plain keys, typed at the first prompt:
-// Meta as an ESC prefix and answers wrapped in control strings.
+// Meta as an ESC prefix, answers wrapped in control strings, and answers to
+// the start-up questions that come late.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +24,7 @@ void SendBytes(const TmuxSession& tmux, const std::string& bytes) {
   tmux.Tmux(arguments);
 }
 
-TEST(TerminalHabits, AltPrefixedKeyAndOscStringKeepTheTypedName) {
+TEST(TerminalHabits, AltKeysControlStringsAndLateAnswersKeepTheTypedName) {
   TempDir dir;
   dir.Write("ABC.COM", ExampleProgram());
   const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
@@ -36,6 +37,11 @@ TEST(TerminalHabits, AltPrefixedKeyAndOscStringKeepTheTypedName) {
   ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
   SendBytes(tmux, "\x1b\x1b[A");                        // Alt+Up from a Meta-sends-ESC terminal
   SendBytes(tmux, "\x1b]11;rgb:0000/0000/0000\x1b\\");  // a colour answer
+  // Answers to the start-up questions that come late, over a slow link.
+  SendBytes(tmux, "\x1b[?64;1;2;6;9;15;18;21;22c");  // device attributes
+  SendBytes(tmux, "\x1bP1$r2 q\x1b\\");              // the cursor style
+  SendBytes(tmux, "\x1b[?25;2$y");                   // a mode
+  SendBytes(tmux, "\x1b[1;2R");                      // the cursor's position
   tmux.SendKeys({"Enter"});
 
   ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
