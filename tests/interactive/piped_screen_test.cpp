@@ -88,6 +88,35 @@ TEST(PipedScreen, TheNamesAskedAreSeenWhereTheyAreTyped) {
   }
 }
 
+// TERM=dumb: the keys' terminal shows plain text, each prompt before its
+// answer; the transcript follows once the run is over.
+TEST(PipedScreen, ATerminalThatCannotPlaceItsCursorGetsThePromptsAsText) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const TmuxSession tmux(80, 25, dir.path(),
+                         "echo sh1; TERM=dumb " + ShellQuoted(kBinary) + " | tee log");
+  std::vector<std::string> shown = {"sh1"};
+  const std::vector<std::string> transcript = Rows(AskedRunTranscript());
+  shown.insert(shown.end(), transcript.begin(), transcript.begin() + 4);
+  shown.back() = ".COM file:";
+  ASSERT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+    return std::vector<std::string>(lines.begin(), lines.begin() + 5) == shown;
+  })) << Show(tmux.last_screen());
+  tmux.SendText("prog");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
+    return lines[4] == ".COM file:prog" && lines[5] == ".BAS file[PROG.BAS]:";
+  })) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(0, tmux.WaitForExit());
+  EXPECT_EQ(AskedRunTranscript(), dir.Read("log"));
+  std::vector<std::string> expected = {"sh1"};
+  for (int copy = 0; copy < 2; ++copy) {
+    expected.insert(expected.end(), transcript.begin(), transcript.end());
+  }
+  EXPECT_EQ(expected, tmux.WholePane()) << Show(tmux.WholePane());
+}
+
 // Names on the command line: nothing is asked, and the terminal the keys
 // would come from shows nothing of the run.
 TEST(PipedScreen, NamesOnTheCommandLineWriteOnlyTheTranscript) {
