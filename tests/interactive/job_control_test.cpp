@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -50,9 +51,13 @@ class ShellPane {
   }
 
   // Starts the converter as a job of the shell with the arguments; its pid.
+  // It is started by a short name: the shell's command line stays on one
+  // row however long the path to the clone is.
   int StartJob(const std::string& arguments) const {
-    Type("sh -c " +
-         ShellQuoted("echo $$ > pid; exec " + ShellQuoted(ZEMBRAX_BINARY) + " " + arguments));
+    const std::string program = dir_ / "zembrax";
+    EXPECT_TRUE(access(program.c_str(), X_OK) == 0 ||
+                symlink(ZEMBRAX_BINARY, program.c_str()) == 0);
+    Type("sh -c " + ShellQuoted("echo $$ > pid; exec ./zembrax " + arguments));
     return WaitForPidFile(dir_, "pid");
   }
 
