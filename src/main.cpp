@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     status = ReportOutOfMemory(encoding);
   }
-  // Closed, standard output is a screen that could not be written.
-  return output_closed ? EXIT_FAILURE : status;
+  // Closed, standard output is a screen that could not be written; a run
+  // that failed has said why already.
+  if (output_closed && status == EXIT_SUCCESS) {
+    zembrax::TellScriptWhy("the screen could not be written: standard output is closed");
+    status = EXIT_FAILURE;
+  }
+  return status;
 }

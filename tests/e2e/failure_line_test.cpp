@@ -25,6 +25,7 @@ const std::string kProg25("\xB4\x09\xBA\x0C\x01\xCD\x21\xB8\x00\x4C\xCD\x21Hi th
 enum class Screen {
   kFile,      // a file of its own
   kDevFull,   // a device that takes no byte
+  kClosed,    // no descriptor at all
   kStderrToo  // the same file as standard error
 };
 
@@ -56,6 +57,9 @@ Streams RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
         dup2(output, STDOUT_FILENO) < 0 || dup2(error, STDERR_FILENO) < 0 ||
         chdir(dir.path().c_str()) != 0) {
       return 125;
+    }
+    if (screen == Screen::kClosed) {
+      close(STDOUT_FILENO);
     }
     execv(ZEMBRAX_BINARY, argv.data());
     return 126;
@@ -123,6 +127,18 @@ TEST(FailureLine, SaysWhyARunFailedOnceAndNothingAfterASuccess) {
        Screen::kDevFull,
        1,
        "zembrax: standard output could not be written\n"},
+      {"a conversion with standard output closed",
+       {"prog"},
+       "",
+       Screen::kClosed,
+       1,
+       "zembrax: the screen could not be written: standard output is closed\n"},
+      {"a failure with standard output closed",
+       {"nosuch"},
+       "",
+       Screen::kClosed,
+       1,
+       "zembrax: .COM File not found !\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
