@@ -27,8 +27,10 @@ TEST(GnuScreen, ShowsNoQueryOnTheShellsPartialLine) {
   dir.Write("screenrc", "");
   // screen keeps its sockets in a folder only its user may enter.
   ASSERT_EQ(0, mkdir((dir / "sockets").c_str(), 0700));
-  const std::string inside =
-      "printf abc; " + ShellQuoted(ZEMBRAX_BINARY) + " prog; echo \"status $?\"; exec sleep 60";
+  // screen outlives the tmux server: it ends when the folder goes.
+  dir.Write("keep", "");
+  const std::string inside = "printf abc; " + ShellQuoted(ZEMBRAX_BINARY) +
+                             " prog; echo \"status $?\"; while [ -e keep ]; do sleep 0.1; done";
   const TmuxSession tmux(80, 25, dir.path(),
                          "SCREENDIR=" + ShellQuoted(dir / "sockets") + " screen -q -c " +
                              ShellQuoted(dir / "screenrc") + " sh -c " + ShellQuoted(inside));
