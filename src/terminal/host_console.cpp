@@ -145,12 +145,20 @@ ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
   return place;
 }
 
+// TERM naming the Linux console (or its variants) is believed without
+// asking: it reads ESC P as a palette change. Other terminals are asked
+// what their device attributes claim.
+SettingsQuestions QuestionsFor(const char* term) {
+  const bool linux_console = term != nullptr && std::string_view(term).starts_with("linux");
+  return linux_console ? SettingsQuestions::kNone : SettingsQuestions::kAsClaimed;
+}
+
 // The screen drawn on the terminal that screen_fd writes to, placed where
 // its cursor stands.
 struct TerminalScreen {
   TerminalScreen(ByteSink& sink, int screen_fd, bool utf8)
       : answers(kInput, screen_fd),
-        facts(ProbeTerminal(answers.fd(), screen_fd, SettingsQuestions::kAsClaimed)),
+        facts(ProbeTerminal(answers.fd(), screen_fd, QuestionsFor(std::getenv("TERM")))),
         place(PlaceOn(facts, utf8)),
         mirror(sink, place.layout, place.start.row, place.new_line_first) {}
   // Keys typed while the terminal was asked are keys of the run only when

@@ -70,6 +70,7 @@ struct ShapeCase {
   const char* situation;
   std::string command;  // after the steady block is set; "prog" names PROG.COM
   bool at_prompt;
+  bool modes_asked;
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.situation; }
@@ -78,7 +79,8 @@ class CursorShape : public ::testing::TestWithParam<ShapeCase> {};
 
 // tmux keeps the cursor style but does not tell it, so the run must leave
 // it alone; the bytes that reached the pane show what was sent. Its device
-// attributes (a VT100's) claim no settings requests, so it is asked none.
+// attributes (a VT100's) claim the mode requests only, so it is asked no
+// device control string; TERM naming the Linux console is asked neither.
 TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
   const ShapeCase& c = GetParam();
   TempDir dir;
@@ -101,14 +103,16 @@ TEST_P(CursorShape, IsTheSteadyBlockAfterTheRun) {
   }
   EXPECT_EQ(std::vector<int>{2}, CursorStyles(bytes)) << "only the shell's own style, once";
   EXPECT_EQ(std::string::npos, bytes.find("\x1bP")) << "a device control string";
+  EXPECT_EQ(c.modes_asked, bytes.find("\x1b[?7$p") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CursorShape,
-    ::testing::Values(ShapeCase{"at the prompt", ShellQuoted(kBinary), true},
-                      ShapeCase{"from the command line", ShellQuoted(kBinary) + " prog", false},
-                      ShapeCase{"with TERM naming the Linux console",
-                                "TERM=linux " + ShellQuoted(kBinary) + " prog", false}),
+    ::testing::Values(ShapeCase{"at the prompt", ShellQuoted(kBinary), true, true},
+                      ShapeCase{"from the command line", ShellQuoted(kBinary) + " prog", false,
+                                true},
+                      ShapeCase{"on the Linux console, never asked",
+                                "TERM=linux " + ShellQuoted(kBinary) + " prog", false, false}),
     [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 // A terminal on a pseudo-terminal that answers the device attributes and
