@@ -4,6 +4,7 @@
 // the command line only the transcript is written.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,14 @@ TEST(PipedScreen, ATerminalThatCannotPlaceItsCursorGetsThePromptsAsText) {
   shown.insert(shown.end(), transcript.begin(), transcript.begin() + 4);
   shown.back() = ".COM file:";
   ASSERT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-    return std::vector<std::string>(lines.begin(), lines.begin() + 5) == shown;
+    return lines.size() >= shown.size() &&
+           std::vector<std::string>(
+               lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(shown.size())) == shown;
   })) << Show(tmux.last_screen());
   tmux.SendText("prog");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor([&](const ScreenLines& lines) {
-    return lines[4] == ".COM file:prog" && lines[5] == ".BAS file[PROG.BAS]:";
+    return lines.size() > 5 && lines[4] == ".COM file:prog" && lines[5] == ".BAS file[PROG.BAS]:";
   })) << Show(tmux.last_screen());
   tmux.SendKeys({"Enter"});
   EXPECT_EQ(0, tmux.WaitForExit());
