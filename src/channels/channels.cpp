@@ -245,7 +245,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 
 void Channels::OpenBinary(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
-  const std::string host_path = HostPathOfExisting(resolved, directories_);
+  const std::string host_path = HostPathOfExisting(resolved, directories_, EntryKind::kFile);
   RefuseScreenFile(host_.IdentityOf(host_path));
   const int handle = OpenForReading(host_, host_path);
   channels_[channel] = std::make_unique<OpenChannel>(

@@ -42,12 +42,13 @@ std::string HostPathOf(const ResolvedName& name, HostDirectories& directories) {
                     });
 }
 
-std::string HostPathOfExisting(const ResolvedName& name, HostDirectories& directories) {
+std::string HostPathOfExisting(const ResolvedName& name, HostDirectories& directories,
+                               EntryKind last_kind) {
   return HostPathBy(
       name, directories,
       [&](const std::string& host_directory, const std::string& component, bool last) {
         return OnlyEntryNamed(directories, host_directory, component,
-                              last ? EntryKind::kFile : EntryKind::kAny);
+                              last ? last_kind : EntryKind::kAny);
       });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "channels/dos_names.h"
+#include "directories/component_lookup.h"
 #include "directories/host_directories.h"
 
 namespace zembrax {
@@ -15,10 +16,12 @@ namespace zembrax {
 // twins and none is spelt exactly.
 std::string HostPathOf(const ResolvedName& name, HostDirectories& directories);
 
-// The host path of the existing file that a resolved name means, for reading
-// only: as HostPathOf, but each component must name one entry alone, spelt
-// exactly or not (see OnlyEntryNamed), and a folder is never the file itself.
-// Throws Failure 64 (bad name) when a component names several.
-std::string HostPathOfExisting(const ResolvedName& name, HostDirectories& directories);
+// The host path of the existing entry that a resolved name means, for reading
+// only, as the directory search saw it: as HostPathOf, but each component
+// must name one entry alone, spelt exactly or not (see OnlyEntryNamed); the
+// last one must be of last_kind (a folder is never the input file). Throws
+// Failure 64 (bad name) when a component names several.
+std::string HostPathOfExisting(const ResolvedName& name, HostDirectories& directories,
+                               EntryKind last_kind);
 
 }  // namespace zembrax

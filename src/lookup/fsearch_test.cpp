@@ -64,11 +64,11 @@ TEST(DirectorySearch, CountsMatchingEntries) {
        {},
        "SUB\\PROG.COM",
        0},
-      {"the exact directory part beside its twin",
+      {"the exact directory part beside its twin, which the input's open refuses",
        {"SUB/PROG.COM", "sub/PROG.COM"},
        {},
        "SUB\\PROG.COM",
-       1},
+       0},
       {"an unknown drive", {"PROG.COM"}, {}, "A:PROG.COM", 0},
   };
   for (const auto& c : cases) {

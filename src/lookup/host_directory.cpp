@@ -29,7 +29,9 @@ std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, con
                                            HostDirectories& directories) {
   std::string host_path;
   try {
-    host_path = HostPathOf(ResolveName(dos_directory, cwd), directories);
+    // The rule the input's open applies, so the entry counted here is the
+    // one it then opens: a folder with case twins on the path is none.
+    host_path = HostPathOfExisting(ResolveName(dos_directory, cwd), directories, EntryKind::kAny);
   } catch (const Failure&) {
     return std::nullopt;
   }

@@ -13,7 +13,8 @@ namespace zembrax {
 // The host path of the directory that a DOS drive and path (such as "C:",
 // "..\SUB\" or "" for the current one) select, relative names put behind
 // cwd (a host path as the host spells it); none when it does not exist, is
-// no directory, names case twins or fails the name rules.
+// no directory, fails the name rules or has a component that names case
+// twins, one of them spelt exactly or not.
 std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
                                            HostDirectories& directories);
 

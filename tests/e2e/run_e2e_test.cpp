@@ -275,6 +275,15 @@ const RunCase kRunCases[] = {
      1,
      [](auto&) { return std::string(".COM File not found !\n"); },
      [](const TempDir& dir) { EXPECT_EQ("PROG.COM prog.com", dir.Listing()); }},
+    {"the input's folder spelt exactly beside a case twin",
+     [](auto& dir) {
+       dir.Write("SUB/PROG.COM", kProg25);
+       dir.Write("sub/PROG.COM", "b");
+     },
+     {"sub\\prog", "o.bas"},
+     1,
+     [](auto&) { return std::string(".COM File not found !\n"); },
+     [](const TempDir& dir) { EXPECT_EQ("SUB sub", dir.Listing()); }},
     {"an input beside a case twin that links to a device",
      [](auto& dir) {
        dir.Write("prog.com", kProg25);
