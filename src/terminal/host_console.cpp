@@ -173,9 +173,10 @@ struct TerminalScreen {
 
 }  // namespace
 
-// One case of terminal or stream on the standard input and output; the
-// screen's bytes go to the sink, and to the screen sink where the screen is
-// shown on the keys' own terminal too.
+// One case of terminal or stream on the standard input and output. A
+// transcript goes to the sink (the standard output), a screen shown on a
+// terminal to the screen sink (the standard output's terminal, or the keys'
+// own when the standard output is redirected).
 class HostConsoleParts {
  public:
   // The screen sink writes to screen_fd, which is closed here when owned:
