@@ -239,7 +239,9 @@ def one_run(binary, seed):
                                    stdout=screen, stderr=subprocess.STDOUT,
                                    env={**os.environ, **SANITIZER_ENVIRONMENT})
             status = None
-            for _ in range(rng.randrange(0, 7)):
+            # A third of the runs keep their signal for the end of the run.
+            signal_at_the_end = rng.random() < 0.3
+            for _ in range(rng.randrange(0, 3 if signal_at_the_end else 7)):
                 threshold = len(model.file) + rng.randrange(1, 100000)
                 while status is None and (os.path.exists(path) and os.path.getsize(path) <= threshold
                                           or not os.path.exists(path)):
@@ -260,18 +262,36 @@ def one_run(binary, seed):
                 if matched is None:
                     os.kill(run.pid, signal.SIGKILL)
                     run.wait()
-                    return "seed %d, stopped: file not as the model says (%d bytes, model %d, %s)" % (
-                        seed, len(actual), len(model.file), history), "stopped"
+                    return "seed %d, %s output, stopped: file not as the model says (%d bytes, model %d, %s)" % (
+                        seed, kind, len(actual), len(model.file), history), "stopped"
                 model = matched
                 act, after = other_program(rng, path, actual)
                 history.append(act)
                 model.other_writes(after or b"")
-                if sent is None and rng.random() < 0.2:
+                if not signal_at_the_end and sent is None and rng.random() < 0.2:
                     sent = rng.choice(SIGNALS)
                     os.kill(run.pid, sent)
                 os.kill(run.pid, signal.SIGCONT)
                 if sent is not None:
                     break
+            if status is None and signal_at_the_end:
+                # Stopped once every line is in the file, somewhere in the
+                # sync, the closes and the report, then signalled there.
+                full = len(model.copy_after(len(lines) - model.written).file)
+                while run.poll() is None and (not os.path.exists(path)
+                                              or os.path.getsize(path) < full):
+                    time.sleep(0.0002)
+                if run.poll() is None:
+                    os.kill(run.pid, signal.SIGSTOP)
+                    _, stopped = os.waitpid(run.pid, os.WUNTRACED)
+                    if os.WIFSTOPPED(stopped):
+                        sent = rng.choice(SIGNALS)
+                        os.kill(run.pid, sent)
+                        os.kill(run.pid, signal.SIGCONT)
+                        history.append("signal once the lines are written")
+                    else:
+                        run.returncode = os.waitstatus_to_exitcode(stopped)
+                        status = run.returncode
             if status is None and sent is None and rng.random() < 0.6:
                 # Anywhere in what is left of the run, its end and report included.
                 time.sleep(rng.uniform(0, 2e-6 * (len(lines) - model.written) + 0.01))
