@@ -41,14 +41,16 @@ const Known kKnownSequences[] = {
     {"\x1b[15~", kF5},      {"\x1b[17~", kF6},      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},
     {"\x1b[20~", kF9},      {"\x1b[21~", kF10},     {"\x1b[[A", kF1},     {"\x1b[[B", kF2},
     {"\x1b[[C", kF3},       {"\x1b[[D", kF4},       {"\x1b[[E", kF5},     {"\x1b[1;2A", kUp},
-    {"\x1b[3;2~", kDelete},
+    {"\x1b[3;2~", kDelete}, {"\x1b[3$", kDelete},   {"\x1b[2$", kInsert},
 };
 
 // Sequences that are well formed but name no key of the PC's: with Ctrl or
-// Alt, private modes, reports, keys beyond the table.
+// Alt, private modes, reports (also those that come late), keys beyond the
+// table.
 const char* const kKeylessSequences[] = {
-    "\x1b[99~", "\x1b[1;5A", "\x1b[3;5~",   "\x1b[?25h", "\x1b[>0c", "\x1b[1;3D",
-    "\x1bO5P",  "\x1b[200~", "\x1b[12;40R", "\x1b[201~", "\x1b[I",   "\x1b[O",
+    "\x1b[99~",     "\x1b[1;5A",   "\x1b[3;5~",   "\x1b[?25h", "\x1b[>0c",      "\x1b[1;3D",
+    "\x1bO5P",      "\x1b[200~",   "\x1b[12;40R", "\x1b[201~", "\x1b[I",        "\x1b[O",
+    "\x1b[?25;2$y", "\x1b[?7;1$y", "\x1b[1;2R",   "\x1b[1;1R", "\x1b[?64;1;2c", "\x1b[?6c",
 };
 
 // What opens an OSC, DCS, SOS, PM and APC string, and what may end one.
