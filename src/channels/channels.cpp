@@ -97,6 +97,23 @@ int OpenForReading(FileHost& host, const std::string& host_path) {
   return static_cast<int>(answer.value);
 }
 
+// The answer of a read of destination's size at offset, made good: past
+// length_taken, the length the channel answered first, bytes that are not
+// there read as zeros, but a file cut short since then has lost bytes the
+// reader counts on.
+void TakeRead(std::int64_t offset, HostAnswer read, std::span<std::uint8_t> destination,
+              std::int64_t length_taken) {
+  if (!read.ok()) {
+    throw Failure(NumberOf(read.condition));
+  }
+  const auto wanted_end =
+      std::min<std::int64_t>(offset + static_cast<std::int64_t>(destination.size()), length_taken);
+  if (offset + read.value < wanted_end) {
+    throw Failure(kInputPastEnd);
+  }
+  std::fill(destination.begin() + read.value, destination.end(), std::uint8_t{0});
+}
+
 // Where an append channel's output starts, and the old bytes from there to
 // the end that the output will write over.
 struct AppendStart {
@@ -262,7 +279,7 @@ void Channels::RefuseScreenFile(const std::optional<FileIdentity>& target) {
   }
 }
 
-void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {
+Channels::OpenChannel& Channels::RequireReadable(int channel, std::int32_t position) {
   if (position <= 0) {
     throw Failure(kBadRecordNumber);
   }
@@ -270,19 +287,42 @@ void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t
   if (open.mode != Mode::kBinary) {
     throw Failure(kBadFileMode);
   }
+  return open;
+}
+
+void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {
+  const OpenChannel& open = RequireReadable(channel, position);
   const std::int64_t offset = std::int64_t{position} - 1;
-  const HostAnswer read = host_.ReadAt(open.handle, offset, destination);
-  if (!read.ok()) {
-    throw Failure(NumberOf(read.condition));
+  TakeRead(offset, host_.ReadAt(open.handle, offset, destination), destination,
+           open.length_taken.value_or(0));
+}
+
+void Channels::ReadEach(int channel, std::int32_t first, std::int32_t last,
+                        std::span<std::uint8_t> destination, ChannelReads& reads) {
+  if (first > last) {
+    return;
   }
-  // A file cut short since its length was told has lost bytes the reader
-  // counts on; only bytes past that length read as zeros.
-  const auto wanted_end = std::min<std::int64_t>(
-      offset + static_cast<std::int64_t>(destination.size()), open.length_taken.value_or(0));
-  if (offset + read.value < wanted_end) {
-    throw Failure(kInputPastEnd);
-  }
-  std::fill(destination.begin() + read.value, destination.end(), std::uint8_t{0});
+  const OpenChannel& open = RequireReadable(channel, first);
+
+  // Each host read checked as ReadAt checks it, then handed on.
+  class CheckedReads final : public PositionedReads {
+   public:
+    CheckedReads(std::span<std::uint8_t> destination, std::int64_t length_taken,
+                 ChannelReads& reads)
+        : destination_(destination), length_taken_(length_taken), reads_(reads) {}
+    void Take(std::int64_t offset, HostAnswer read) override {
+      TakeRead(offset, read, destination_, length_taken_);
+      reads_.Take(static_cast<std::int32_t>(offset + 1), destination_);
+    }
+
+   private:
+    std::span<std::uint8_t> destination_;
+    std::int64_t length_taken_;
+    ChannelReads& reads_;
+  };
+  CheckedReads checked(destination, open.length_taken.value_or(0), reads);
+  host_.ReadEachAt(open.handle, std::int64_t{first} - 1, std::int64_t{last} - 1, destination,
+                   checked);
 }
 
 std::int32_t Channels::LengthOf(int channel) {

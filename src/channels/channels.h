@@ -15,6 +15,16 @@
 
 namespace zembrax {
 
+// Takes the bytes of each read of Channels::ReadEach.
+class ChannelReads {
+ public:
+  // The bytes read at the 1-based position, as ReadAt gives them.
+  virtual void Take(std::int32_t position, std::span<const std::uint8_t> bytes) = 0;
+
+ protected:
+  ~ChannelReads() = default;
+};
+
 class Channels {
  public:
   // Channels over host's files, names found in its directories; both must
@@ -39,6 +49,11 @@ class Channels {
   // but a byte up to the length LengthOf took that cannot be read any more
   // (the file was cut meanwhile) fails with 62.
   void ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination);
+  // ReadAt at each position from first to last in turn, into destination,
+  // each read's bytes handed to reads before the next read; a first past
+  // last reads nothing.
+  void ReadEach(int channel, std::int32_t first, std::int32_t last,
+                std::span<std::uint8_t> destination, ChannelReads& reads);
   // The file's length in bytes. On a binary channel the first length taken
   // stands: asked again, a file found shorter fails with 62, a longer one
   // answers that first length.
@@ -65,6 +80,7 @@ class Channels {
 
   OpenChannel* Find(int channel);
   OpenChannel& Require(int channel);
+  OpenChannel& RequireReadable(int channel, std::int32_t position);
   ResolvedName ResolveForOpen(const std::string& name, int channel);
   void RefuseScreenFile(const std::optional<FileIdentity>& target);
   int Flush(OpenChannel& open);

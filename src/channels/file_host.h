@@ -45,6 +45,16 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Takes the answers of FileHost::ReadEachAt, one read at a time.
+class PositionedReads {
+ public:
+  // The read at offset answered read; its bytes are in the buffer given.
+  virtual void Take(std::int64_t offset, HostAnswer read) = 0;
+
+ protected:
+  ~PositionedReads() = default;
+};
+
 class FileHost {
  public:
   virtual ~FileHost() = default;
@@ -69,6 +79,13 @@ class FileHost {
   virtual HostAnswer SizeOf(int handle) = 0;
   // One positioned read; answers the bytes read, fewer at the end of the file.
   virtual HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
+  // ReadAt at each offset from first to last in turn, each answer handed to
+  // reads before the next read; an exception from reads ends them. The loop
+  // is the host's so that nothing stands between it and the system call:
+  // where the kernel clears the return predictions at each call, every
+  // frame left on the way back costs a misprediction per read.
+  virtual void ReadEachAt(int handle, std::int64_t first, std::int64_t last,
+                          std::span<std::uint8_t> bytes, PositionedReads& reads) = 0;
   // Moves the handle's file position, where the next Write goes.
   virtual HostAnswer Seek(int handle, std::int64_t offset) = 0;
   // From now on every Write lands at the file's end as it is at that moment.

@@ -294,6 +294,14 @@ HostAnswer PosixFileHost::ReadAt(int handle, std::int64_t offset, std::span<std:
   return {read, HostCondition::kNone};
 }
 
+void PosixFileHost::ReadEachAt(int handle, std::int64_t first, std::int64_t last,
+                               std::span<std::uint8_t> bytes, PositionedReads& reads) {
+  for (std::int64_t offset = first; offset <= last; ++offset) {
+    const ssize_t read = pread(handle, bytes.data(), bytes.size(), offset);
+    reads.Take(offset, read < 0 ? FromErrno() : HostAnswer{read, HostCondition::kNone});
+  }
+}
+
 HostAnswer PosixFileHost::Seek(int handle, std::int64_t offset) {
   if (lseek(handle, offset, SEEK_SET) < 0) {
     return FromErrno();

@@ -14,6 +14,8 @@ class PosixFileHost : public FileHost {
   HostAnswer Sync(int handle) override;
   HostAnswer SizeOf(int handle) override;
   HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
+  void ReadEachAt(int handle, std::int64_t first, std::int64_t last, std::span<std::uint8_t> bytes,
+                  PositionedReads& reads) override;
   HostAnswer Seek(int handle, std::int64_t offset) override;
   HostAnswer WriteAtEnd(int handle) override;
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;

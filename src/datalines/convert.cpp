@@ -2,53 +2,55 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zembrax {
 namespace {
 
 constexpr std::int16_t kItemsPerLine = 20;
+constexpr std::array<char, 16> kDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                          '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
-// "&H" and the byte in two upper-case hexadecimal digits.
-std::string ItemOf(std::uint8_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string item = "&H";
-  item += kDigits[value >> 4];
-  item += kDigits[value & 0x0F];
-  return item;
+// The byte as "&H" and two upper-case hexadecimal digits, after "DATA " when
+// it opens a line, and then CR LF when it closes the line, else a comma.
+std::string ItemText(std::uint8_t value, bool opens, bool closes) {
+  std::string text = opens ? "DATA &H" : "&H";
+  text += kDigits[value >> 4];
+  text += kDigits[value & 0x0F];
+  text += closes ? "\r\n" : ",";
+  return text;
 }
+
+// Appends the item of each byte read to the DATA lines, with one write each.
+class ItemWriter final : public ChannelReads {
+ public:
+  ItemWriter(Channels& channels, int output, std::int32_t length, std::int16_t& item_counter)
+      : channels_(channels), output_(output), length_(length), item_counter_(item_counter) {}
+
+  void Take(std::int32_t position, std::span<const std::uint8_t> value) override {
+    // Kept: 0, or 20 and more, opens a line; a line closed by its 20th item leaves 20.
+    const bool opens = item_counter_ == 0 || item_counter_ >= kItemsPerLine;
+    const bool closes = item_counter_ == kItemsPerLine - 1 || position == length_;
+    item_counter_ = static_cast<std::int16_t>(opens ? 1 : item_counter_ + 1);
+    channels_.WriteText(output_, ItemText(value[0], opens, closes));
+  }
+
+ private:
+  Channels& channels_;
+  int output_;
+  std::int32_t length_;
+  std::int16_t& item_counter_;
+};
 
 }  // namespace
 
 void CONVERT(Channels& channels, ConversionChannels numbers, std::int16_t& item_counter) {
   const std::int32_t length = channels.LengthOf(numbers.input);
-  for (std::int32_t position = 1; position <= length; ++position) {
-    // Kept: four bytes are read for each byte of the input, and only the first is used.
-    std::array<std::uint8_t, 4> value{};
-    channels.ReadAt(numbers.input, position, value);
-    const std::string item = ItemOf(value[0]);
-    const bool last = position == length;
-
-    // Kept: 0, or 20 and more, opens a line; a line closed by its 20th item leaves 20.
-    if (item_counter == 0 || item_counter >= kItemsPerLine) {
-      if (last) {
-        channels.WriteLine(numbers.output, "DATA " + item);
-      } else {
-        channels.WriteText(numbers.output, "DATA " + item + ",");
-      }
-      item_counter = 0;
-    } else if (item_counter == kItemsPerLine - 1 || last) {
-      channels.WriteLine(numbers.output, item);
-    } else {
-      channels.WriteText(numbers.output, item + ",");
-    }
-    ++item_counter;
-
-    // Stops before the count could run past the largest 32-bit position.
-    if (last) {
-      break;
-    }
-  }
+  // Kept: four bytes are read for each byte of the input, and only the first is used.
+  std::array<std::uint8_t, 4> value{};
+  ItemWriter writer(channels, numbers.output, length, item_counter);
+  channels.ReadEach(numbers.input, 1, length, value, writer);
 }
 
 }  // namespace zembrax

@@ -53,6 +53,13 @@ HostAnswer ScriptedHost::ReadAt(int handle, std::int64_t offset, std::span<std::
   return PosixFileHost::ReadAt(handle, offset, bytes);
 }
 
+void ScriptedHost::ReadEachAt(int handle, std::int64_t first, std::int64_t last,
+                              std::span<std::uint8_t> bytes, PositionedReads& reads) {
+  for (std::int64_t offset = first; offset <= last; ++offset) {
+    reads.Take(offset, ReadAt(handle, offset, bytes));
+  }
+}
+
 HostAnswer ScriptedHost::Write(int handle, std::span<const std::uint8_t> bytes) {
   write_sizes.push_back(bytes.size());
   if (out_of_memory_at_write == write_sizes.size()) {

@@ -44,6 +44,9 @@ class ScriptedHost : public PosixFileHost {
   HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;
   HostAnswer ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) override;
+  // One scripted ReadAt after another.
+  void ReadEachAt(int handle, std::int64_t first, std::int64_t last, std::span<std::uint8_t> bytes,
+                  PositionedReads& reads) override;
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
   HostAnswer Sync(int handle) override;
   HostAnswer Close(int handle) override;
