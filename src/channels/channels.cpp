@@ -352,10 +352,17 @@ std::int32_t Channels::LengthOf(int channel) {
   return static_cast<std::int32_t>(size.value);
 }
 
-void Channels::WriteText(int channel, const std::string& text) {
+void Channels::WriteText(int channel, std::string_view text) {
   OpenChannel& open = Require(channel);
   if (open.mode != Mode::kAppend) {
     throw Failure(kBadFileMode);
+  }
+  // Most texts fit in what is left of the buffer.
+  if (text.size() <= kBufferSize - open.fill) {
+    std::copy(text.begin(), text.end(),
+              open.buffer.begin() + static_cast<std::ptrdiff_t>(open.fill));
+    open.fill += text.size();
+    return;
   }
   std::size_t done = 0;
   while (done < text.size()) {
@@ -371,7 +378,7 @@ void Channels::WriteText(int channel, const std::string& text) {
   }
 }
 
-void Channels::WriteLine(int channel, const std::string& text) {
+void Channels::WriteLine(int channel, std::string_view text) {
   WriteText(channel, text);
   WriteText(channel, "\r\n");
 }

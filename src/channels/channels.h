@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "channels/dos_names.h"
 #include "channels/file_host.h"
@@ -18,11 +19,9 @@ namespace zembrax {
 // Takes the bytes of each read of Channels::ReadEach.
 class ChannelReads {
  public:
+  virtual ~ChannelReads() = default;
   // The bytes read at the 1-based position, as ReadAt gives them.
   virtual void Take(std::int32_t position, std::span<const std::uint8_t> bytes) = 0;
-
- protected:
-  ~ChannelReads() = default;
 };
 
 class Channels {
@@ -59,9 +58,9 @@ class Channels {
   // answers that first length.
   std::int32_t LengthOf(int channel);
   // Adds the text's bytes, unchanged, to the channel's output.
-  void WriteText(int channel, const std::string& text);
+  void WriteText(int channel, std::string_view text);
   // As WriteText, then CR LF.
-  void WriteLine(int channel, const std::string& text);
+  void WriteLine(int channel, std::string_view text);
   // Writes the buffered output and closes; a channel not open is left alone.
   void CloseChannel(int channel);
   // Closes every open channel as CloseChannel does, then throws the first failure.

@@ -48,11 +48,9 @@ struct FileIdentity {
 // Takes the answers of FileHost::ReadEachAt, one read at a time.
 class PositionedReads {
  public:
+  virtual ~PositionedReads() = default;
   // The read at offset answered read; its bytes are in the buffer given.
   virtual void Take(std::int64_t offset, HostAnswer read) = 0;
-
- protected:
-  ~PositionedReads() = default;
 };
 
 class FileHost {

@@ -1,25 +1,40 @@
 #include "datalines/convert.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 
 namespace zembrax {
 namespace {
 
 constexpr std::int16_t kItemsPerLine = 20;
-constexpr std::array<char, 16> kDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                          '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+constexpr std::string_view kDigits = "0123456789ABCDEF";
+constexpr std::string_view kLineStart = "DATA ";
+// "DATA &H00" and CR LF.
+constexpr std::size_t kLongestItem = 11;
 
 // The byte as "&H" and two upper-case hexadecimal digits, after "DATA " when
-// it opens a line, and then CR LF when it closes the line, else a comma.
-std::string ItemText(std::uint8_t value, bool opens, bool closes) {
-  std::string text = opens ? "DATA &H" : "&H";
-  text += kDigits[value >> 4];
-  text += kDigits[value & 0x0F];
-  text += closes ? "\r\n" : ",";
-  return text;
+// it opens a line, and then CR LF when it closes the line, else a comma;
+// spelt in room.
+std::string_view ItemText(std::uint8_t value, bool opens, bool closes,
+                          std::array<char, kLongestItem>& room) {
+  std::size_t size = 0;
+  if (opens) {
+    size = kLineStart.copy(room.data(), kLineStart.size());
+  }
+  room[size++] = '&';
+  room[size++] = 'H';
+  room[size++] = kDigits[value >> 4];
+  room[size++] = kDigits[value & 0x0F];
+  if (closes) {
+    room[size++] = '\r';
+    room[size++] = '\n';
+  } else {
+    room[size++] = ',';
+  }
+  return {room.data(), size};
 }
 
 // Appends the item of each byte read to the DATA lines, with one write each.
@@ -33,7 +48,8 @@ class ItemWriter final : public ChannelReads {
     const bool opens = item_counter_ == 0 || item_counter_ >= kItemsPerLine;
     const bool closes = item_counter_ == kItemsPerLine - 1 || position == length_;
     item_counter_ = static_cast<std::int16_t>(opens ? 1 : item_counter_ + 1);
-    channels_.WriteText(output_, ItemText(value[0], opens, closes));
+    std::array<char, kLongestItem> room{};
+    channels_.WriteText(output_, ItemText(value[0], opens, closes, room));
   }
 
  private:
