@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -100,9 +101,9 @@ int OpenForReading(FileHost& host, const std::string& host_path) {
 // The answer of a read of destination's size at offset, made good: past
 // length_taken, the length the channel answered first, bytes that are not
 // there read as zeros, but a file cut short since then has lost bytes the
-// reader counts on.
-void TakeRead(std::int64_t offset, HostAnswer read, std::span<std::uint8_t> destination,
-              std::int64_t length_taken) {
+// reader counts on. Inline, as every byte converted passes here.
+inline void TakeRead(std::int64_t offset, HostAnswer read, std::span<std::uint8_t> destination,
+                     std::int64_t length_taken) {
   if (!read.ok()) {
     throw Failure(NumberOf(read.condition));
   }
@@ -187,14 +188,17 @@ Channels::~Channels() {
   KeepOnInterruption();
 }
 
-Channels::OpenChannel* Channels::Find(int channel) {
+// Inline, as every item written passes here: the library is compiled as
+// position-independent code, where a function the file does not mark inline
+// is called, however small.
+inline Channels::OpenChannel* Channels::Find(int channel) {
   if (channel < 1 || channel > kChannelCount) {
     return nullptr;
   }
   return channels_[channel].get();
 }
 
-Channels::OpenChannel& Channels::Require(int channel) {
+inline Channels::OpenChannel& Channels::Require(int channel) {
   OpenChannel* open = Find(channel);
   if (open == nullptr) {
     throw Failure(kBadFileNameOrNumber);
@@ -359,8 +363,7 @@ void Channels::WriteText(int channel, std::string_view text) {
   }
   // Most texts fit in what is left of the buffer.
   if (text.size() <= kBufferSize - open.fill) {
-    std::copy(text.begin(), text.end(),
-              open.buffer.begin() + static_cast<std::ptrdiff_t>(open.fill));
+    std::memcpy(open.buffer.data() + open.fill, text.data(), text.size());
     open.fill += text.size();
     return;
   }
