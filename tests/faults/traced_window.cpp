@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,23 @@ std::string WhyNoStrace() {
     return "strace cannot trace here: " + probe.output;
   }
   return "";
+}
+
+TracedRunOptions::TracedRunOptions() {
+  constexpr const char* kOptions =
+      "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+  if (const char* previous = std::getenv("ASAN_OPTIONS")) {
+    previous_ = previous;
+  }
+  setenv("ASAN_OPTIONS", previous_ ? (*previous_ + ":" + kOptions).c_str() : kOptions, 1);
+}
+
+TracedRunOptions::~TracedRunOptions() {
+  if (previous_) {
+    setenv("ASAN_OPTIONS", previous_->c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
 }
 
 StraceAttached::StraceAttached(pid_t pid, const std::vector<std::string>& filters) {

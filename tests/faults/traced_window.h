@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,22 @@ namespace zembrax::faults {
 
 // Why strace cannot be used here, or empty when it can.
 std::string WhyNoStrace();
+
+// While it lives, programs the test starts run as a traced run and a fault
+// signal need: a sanitizer build's leak check, which cannot work under
+// ptrace, is off, and a fault signal goes to the program's own handler and
+// its default action rather than to the sanitizer's report. Other builds
+// ignore the setting.
+class TracedRunOptions {
+ public:
+  TracedRunOptions();
+  ~TracedRunOptions();
+  TracedRunOptions(const TracedRunOptions&) = delete;
+  TracedRunOptions& operator=(const TracedRunOptions&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 // strace attached to a running (or stopped) program, its filters given as
 // strace arguments ("-e", "inject=..."), for as long as the object lives.

@@ -83,6 +83,7 @@ TEST(UndoWindows, KeepsWhatAnotherProgramAppendsWhileTheUndoRuns) {
   if (const std::string why = WhyNoStrace(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  const TracedRunOptions traced;
   const std::string other = "99 REM OTHER\r\n";
   const std::string late = "100 REM DURING THE UNDO\r\n";
   testing::TempDir dir;
@@ -110,6 +111,7 @@ TEST(UndoWindows, AFaultSignalSentWithKillWaitsForTheWriteInProgress) {
   if (const std::string why = WhyNoStrace(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  const TracedRunOptions traced;
   for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
     SCOPED_TRACE(strsignal(signal_number));
     testing::TempDir dir;
@@ -135,6 +137,7 @@ TEST(UndoWindows, GivesUpAndLeavesTheFileWholeWhenItCannotMoveBytesDown) {
   if (const std::string why = WhyNoStrace(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  const TracedRunOptions traced;
   constexpr std::size_t kReadSize = 4096;  // the undo reads the file in pieces of this size
   const std::string other = "99 REM OTHER\r\n";
   struct Row {
@@ -194,6 +197,7 @@ TEST(UndoWindows, ACutThatFailsEndsTheRunByItsSignal) {
   if (const std::string why = WhyNoStrace(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  const TracedRunOptions traced;
   testing::TempDir dir;
   StoppedRun stopped(dir, 44);
   ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
@@ -235,6 +239,7 @@ TEST(UndoWindows, ASignalAroundTheReportLeavesTheFileAsTheExitStatusSays) {
   if (const std::string why = WhyNoStrace(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  const TracedRunOptions traced;
   enum class Window { kInputClosing, kAfterTheReport };
   struct Row {
     const char* what;
