@@ -23,8 +23,11 @@ Console::Console(KeySource& keys, ScreenMirror* mirror, const ScreenStart& start
 
 template <typename Operation>
 void Console::Operate(Operation operation) {
-  model_.BeginOperation();
+  if (mirror_ != nullptr) {
+    mirror_->BeforeOperation(model_);
+  }
   try {
+    model_.BeginOperation();
     operation();
   } catch (...) {
     // A refused operation changed nothing, but the start-up may have: show it.

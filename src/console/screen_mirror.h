@@ -10,6 +10,9 @@ class ScreenModel;
 class ScreenMirror {
  public:
   virtual ~ScreenMirror() = default;
+  // A console operation is about to change the model; Show follows, also
+  // when it fails.
+  virtual void BeforeOperation(const ScreenModel& model) = 0;
 
   // Called by the screen model, in the middle of an operation:
 

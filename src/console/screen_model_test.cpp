@@ -256,6 +256,7 @@ TEST(ScreenModel, StartOnRow25MovesToRow24AndScrollsAtTheFirstOperation) {
 
 TEST(ScreenModel, StartUpScrollMovesTheWholeScreen) {
   struct Probe : ScreenMirror {
+    void BeforeOperation(const ScreenModel&) override {}
     void Printed(const ScreenModel&, int, int) override {}
     void LineEnd(const ScreenModel&) override {}
     void BeforeScroll(const ScreenModel&, int top, int bottom) override {

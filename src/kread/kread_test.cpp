@@ -38,6 +38,7 @@ const std::string kAltXKey = ScanKey(45);  // Alt+X: a scan code no key of the e
 // Counts finished console operations, so a test can tell which keys redrew.
 class CountingMirror : public ScreenMirror {
  public:
+  void BeforeOperation(const ScreenModel& /*model*/) override {}
   void Printed(const ScreenModel& /*model*/, int /*row*/, int /*column*/) override {}
   void LineEnd(const ScreenModel& /*model*/) override {}
   void BeforeScroll(const ScreenModel& /*model*/, int /*top*/, int /*bottom*/) override {}

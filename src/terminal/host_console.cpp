@@ -12,6 +12,7 @@
 #include "console/screen_mirror.h"
 #include "terminal/answer_descriptor.h"
 #include "terminal/byte_sink.h"
+#include "terminal/event_watcher.h"
 #include "terminal/stream_keys.h"
 #include "terminal/stream_mirror.h"
 #include "terminal/tee_mirror.h"
@@ -73,10 +74,14 @@ void KeepRestoreReady(TerminalGuard& guard, const TerminalMirror& mirror,
 
 // Handles the terminal's pending events before anything is drawn, and keeps
 // the guard's restore sequence in step with the screen after every operation.
+// The screen is held from the start of each operation to its end, and for
+// each wait for a key: the event watcher draws only between them.
 class EventHandlingMirror : public ScreenMirror {
  public:
-  EventHandlingMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalEventHandler& handler)
-      : mirror_(mirror), guard_(guard), handler_(handler) {}
+  EventHandlingMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalEventHandler& handler,
+                      EventWatcher& watcher)
+      : mirror_(mirror), guard_(guard), handler_(handler), watcher_(watcher) {}
+  void BeforeOperation(const ScreenModel&) override { watcher_.Hold(); }
   void Printed(const ScreenModel& model, int row, int column) override {
     mirror_.Printed(model, row, column);
   }
@@ -86,45 +91,64 @@ class EventHandlingMirror : public ScreenMirror {
     mirror_.BeforeScroll(model, top, bottom);
   }
   void Show(const ScreenModel& model) override {
+    const ReleasedAtScopeEnd released(watcher_);  // held since BeforeOperation
     handler_.HandlePendingEvents();
     mirror_.Show(model);
     KeepRestoreReady(guard_, mirror_, model);
   }
   void BeforeKey(const ScreenModel& model) override {
+    const HeldScreen held(watcher_);
     handler_.HandlePendingEvents();
     mirror_.BeforeKey(model);
     KeepRestoreReady(guard_, mirror_, model);
   }
   void Close(const ScreenModel& model) override {
-    handler_.HandlePendingEvents();
-    mirror_.Close(model);
-    KeepRestoreReady(guard_, mirror_, model);
+    {
+      const HeldScreen held(watcher_);
+      handler_.HandlePendingEvents();
+      mirror_.Close(model);
+      KeepRestoreReady(guard_, mirror_, model);
+    }
+    // Nothing is drawn after the run's end.
+    watcher_.Stop();
   }
 
  private:
   TerminalMirror& mirror_;
   TerminalGuard& guard_;
   TerminalEventHandler& handler_;
+  EventWatcher& watcher_;
 };
 
 // Handles the terminal's pending events before each key is looked for and
-// before each wait, which an event that comes later wakes.
+// before each wait, which an event that comes later wakes; with a watcher,
+// the screen is held meanwhile.
 class EventHandlingKeys : public KeySource {
  public:
-  EventHandlingKeys(KeySource& keys, TerminalEventHandler& handler)
-      : keys_(keys), handler_(handler) {}
+  EventHandlingKeys(KeySource& keys, TerminalEventHandler& handler, EventWatcher* watcher = nullptr)
+      : keys_(keys), handler_(handler), watcher_(watcher) {}
   std::string PollKey() override {
+    const std::optional<HeldScreen> held = Held();
     handler_.HandlePendingEvents();
     return keys_.PollKey();
   }
   void WaitForKey() override {
+    const std::optional<HeldScreen> held = Held();
     handler_.HandlePendingEvents();
     keys_.WaitForKey();
   }
 
  private:
+  std::optional<HeldScreen> Held() const {
+    if (watcher_ == nullptr) {
+      return std::nullopt;
+    }
+    return std::optional<HeldScreen>(std::in_place, *watcher_);
+  }
+
   KeySource& keys_;
   TerminalEventHandler& handler_;
+  EventWatcher* watcher_;
 };
 
 // The terminal taken over for the run: its modes, and the events of job
@@ -224,17 +248,24 @@ struct ConsoleOnTerminal {
                  .answer_fd = screen.answers.fd(),
                  .output_fd = screen_fd,
                  .settings = screen.facts.asked}),
-        event_keys(keys, handler),
-        event_mirror(screen.mirror, takeover.guard, handler),
+        watcher(takeover.events, handler),
+        event_keys(keys, handler, &watcher),
+        event_mirror(screen.mirror, takeover.guard, handler, watcher),
         tee(transcript == nullptr ? std::nullopt
                                   : std::make_optional<TeeMirror>(event_mirror, *transcript)),
         console(event_keys, tee ? static_cast<ScreenMirror*>(&*tee) : &event_mirror,
                 screen.place.start) {
     handler.SetModel(console.model());
     KeepRestoreReady(takeover.guard, screen.mirror, console.model());
+    watcher.Start();
   }
+  // The watcher ends before what it draws.
+  ~ConsoleOnTerminal() { watcher.Stop(); }
+  ConsoleOnTerminal(const ConsoleOnTerminal&) = delete;
+  ConsoleOnTerminal& operator=(const ConsoleOnTerminal&) = delete;
 
   TerminalEventHandler handler;
+  EventWatcher watcher;
   EventHandlingKeys event_keys;
   EventHandlingMirror event_mirror;
   std::optional<TeeMirror> tee;

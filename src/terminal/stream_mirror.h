@@ -22,6 +22,7 @@ class StreamMirror : public ScreenMirror {
   explicit StreamMirror(ByteSink& sink, Prompts prompts = Prompts::kWithAnswer)
       : sink_(sink), prompts_(prompts) {}
 
+  void BeforeOperation(const ScreenModel&) override {}
   void Printed(const ScreenModel& model, int row, int column) override;
   void LineEnd(const ScreenModel& model) override;
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override;

@@ -10,6 +10,10 @@ class TeeMirror : public ScreenMirror {
  public:
   TeeMirror(ScreenMirror& first, ScreenMirror& second) : first_(first), second_(second) {}
 
+  void BeforeOperation(const ScreenModel& model) override {
+    first_.BeforeOperation(model);
+    second_.BeforeOperation(model);
+  }
   void Printed(const ScreenModel& model, int row, int column) override {
     first_.Printed(model, row, column);
     second_.Printed(model, row, column);

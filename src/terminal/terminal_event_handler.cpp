@@ -15,6 +15,9 @@ constexpr int kAsksAfterResizes = 3;
 }  // namespace
 
 void TerminalEventHandler::HandlePendingEvents() {
+  // A wake-up left by an event another thread took meanwhile would wake the
+  // next wait for nothing, again and again.
+  parts_.events.DrainWakeUps();
   if (!parts_.events.Waiting()) {
     return;
   }

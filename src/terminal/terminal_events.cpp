@@ -51,27 +51,17 @@ TerminalEvents::Pending TerminalEvents::Take() {
   Pending pending;
   // Cleared before the pipe is drained, so no byte is ever left behind
   // without a flag (a wait would then never sleep).
-  if (continued_ != 0) {
-    continued_ = 0;
-    pending.continued = true;
-  }
-  if (stopped_ != 0) {
-    stopped_ = 0;
-    pending.stopped = true;
-  }
-  if (resized_ != 0) {
-    resized_ = 0;
-    pending.resized = true;
-  }
+  pending.continued = continued_.exchange(0) != 0;
+  pending.stopped = stopped_.exchange(0) != 0;
+  pending.resized = resized_.exchange(0) != 0;
   DrainWakeUps();
   return pending;
 }
 
 bool TerminalEvents::TakeResize() {
-  if (resized_ == 0) {
+  if (resized_.exchange(0) == 0) {
     return false;
   }
-  resized_ = 0;
   DrainWakeUps();
   return true;
 }
@@ -84,12 +74,20 @@ void TerminalEvents::DrainWakeUps() noexcept {
 
 void TerminalEvents::Handle(int signal_number) noexcept {
   if (signal_number == SIGTSTP) {
+    stopping_ = 1;
     StopHere();
     // Noted also when the kernel dropped the stop (a process group without a
     // shell to continue it): the terminal was given back either way.
-    stopped_ = 1;
-    continued_ = 1;
+    if (stopping_.exchange(0) != 0) {
+      stopped_ = 1;
+      continued_ = 1;
+    }
   } else if (signal_number == SIGCONT) {
+    // The continue of a stop is noted as one event with it, at once: the
+    // event watcher takes it up while this process still ends its stop.
+    if (stopping_.exchange(0) != 0) {
+      stopped_ = 1;
+    }
     continued_ = 1;
   } else {
     resized_ = 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <csignal>
 
 namespace zembrax {
@@ -37,6 +38,8 @@ class TerminalEvents {
   Pending Take();
   // True when a resize came since the last Take, which then takes it alone.
   bool TakeResize();
+  // Empties the wake-up pipe; look at Waiting() after it.
+  void DrainWakeUps() noexcept;
 
   // What a handler does for the signal; async-signal-safe.
   void Handle(int signal_number) noexcept;
@@ -45,14 +48,17 @@ class TerminalEvents {
   static constexpr std::array<int, 3> kSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
   void StopHere() noexcept;
-  void DrainWakeUps() noexcept;
   void Wake() noexcept;
 
   TerminalGuard& guard_;
   std::array<int, 2> wake_{-1, -1};
-  volatile std::sig_atomic_t continued_ = 0;
-  volatile std::sig_atomic_t stopped_ = 0;
-  volatile std::sig_atomic_t resized_ = 0;
+  // Set by the handlers, taken in the run's flow or by the event watcher's
+  // thread: lock-free atomics, safe in a handler and between threads.
+  std::atomic<int> continued_ = 0;
+  std::atomic<int> stopped_ = 0;
+  std::atomic<int> resized_ = 0;
+  std::atomic<int> stopping_ = 0;  // stopped in the handler, not continued yet
+  static_assert(std::atomic<int>::is_always_lock_free);
 };
 
 }  // namespace zembrax

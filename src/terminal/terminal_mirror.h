@@ -53,6 +53,7 @@ class TerminalMirror : public ScreenMirror {
   TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int start_row = 1,
                  bool new_line_first = false);
 
+  void BeforeOperation(const ScreenModel&) override {}
   void Printed(const ScreenModel&, int, int) override {}
   void LineEnd(const ScreenModel&) override {}
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override;

@@ -20,11 +20,17 @@
 #include <vector>
 
 #include "faults/fault_run.h"
-#include "faults/traced_window.h"
 #include "support/temp_dir.h"
+#include "support/traced_window.h"
 
 namespace zembrax::faults {
 namespace {
+
+using testing::StraceAttached;
+using testing::SystemCallOf;
+using testing::TracedRunOptions;
+using testing::WaitForSystemCall;
+using testing::WhyNoStrace;
 
 const std::string kExisting = "10 REM BEFORE\r\n";
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 #include "support/tmux.h"
+#include "support/traced_window.h"
 
 namespace zembrax::testing {
 namespace {
@@ -25,6 +27,8 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // Large enough that the conversion is still going when the stop comes.
 constexpr std::size_t kLargeInputSize = std::size_t{10} * 1024 * 1024;
+const std::vector<std::string> kEachReadHeld = {"-f", "-e", "trace=pread64", "-e",
+                                                "inject=pread64:delay_enter=100000:when=1+"};
 
 bool HoldsLine(const ScreenLines& lines, const std::string& text) {
   for (const auto& line : lines) {
@@ -38,8 +42,8 @@ bool HoldsLine(const ScreenLines& lines, const std::string& text) {
 // An interactive shell with job control in an 80x25 tmux pane.
 class ShellPane {
  public:
-  explicit ShellPane(const TempDir& dir)
-      : dir_(dir), tmux_(80, 25, dir.path(), "env PS1='$ ' sh -i") {
+  explicit ShellPane(const TempDir& dir, int rows = 25)
+      : dir_(dir), tmux_(80, rows, dir.path(), "env PS1='$ ' sh -i") {
     EXPECT_TRUE(tmux_.WaitFor([](const ScreenLines& lines) {
       return !lines.empty() && !lines[0].empty();
     })) << "no shell prompt";
@@ -186,39 +190,75 @@ INSTANTIATE_TEST_SUITE_P(JobControl, StopAtThePrompt,
                                            StopCase{"stop then bg then fg", true}),
                          [](const auto& case_info) { return TestName(case_info.param.situation); });
 
-TEST(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfterFg) {
+struct ConversionStopCase {
+  const char* situation;
+  int rows;  // of the terminal; on 40 the block ends above its last row
+};
+
+void PrintTo(const ConversionStopCase& c, std::ostream* os) { *os << c.situation; }
+
+class StopDuringTheConversion : public ::testing::TestWithParam<ConversionStopCase> {};
+
+// After `fg` the block is drawn anew below the shell's lines at once, while
+// the conversion goes on (held in a read where strace can do it), and the
+// report comes once, in it.
+TEST_P(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAfterFg) {
   TempDir dir;
   const std::string input = RandomBytes(kLargeInputSize, 9);
   const std::string data = DataLinesOf(input);
   dir.Write("BIG.COM", input);
-  const ShellPane pane(dir);
+  // The tmux server, started here, passes its environment on to the run.
+  const TracedRunOptions traced;
+  const ShellPane pane(dir, GetParam().rows);
   const HandedBack before = StateOf(pane);
   const int pid = pane.StartJob("big out.bas");
   ASSERT_NE(0, pid);
   pane.WaitForLine("translating in file OUT.BAS...");
   EXPECT_FALSE(pane.tmux().State().cursor_visible);
+  // Each read held back a while: the conversion crawls until detached (all
+  // threads traced: strace lets a partly traced process stop and go on badly).
+  std::optional<StraceAttached> held;
+  if (WhyNoStrace().empty()) {
+    held.emplace(pid, kEachReadHeld);
+  }
 
   kill(pid, SIGTSTP);
   pane.WaitForLine("Stopped");
-  ASSERT_TRUE(WaitForProcessState(pid, 'T'));
+  // A stopped process that is traced shows as stopped for its tracer.
+  ASSERT_TRUE(WaitForProcessState(pid, held ? 't' : 'T'));
   ASSERT_LT(dir.Read("OUT.BAS").size(), data.size())
       << "the conversion had ended before the stop: the input is too small for this machine";
   ExpectHandedBack(before, pane);
 
   pane.Type("fg");
+  const std::vector<std::string> working = {BannerRows()[0], BannerRows()[1], "",
+                                            "translating in file OUT.BAS..."};
+  EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
+    return DrawnRightBelowTheShell(lines, working);
+  })) << Show(pane.tmux().last_screen());
+  EXPECT_LT(dir.Read("OUT.BAS").size(), data.size()) << "drawn only once the conversion ended";
+  if (held) {
+    held->Detach();
+  }
   std::string report = ReportLine(kLargeInputSize);
   report.erase(report.find('\n'));  // the line as a screen row
+  std::vector<std::string> finished = working;
+  finished.insert(finished.end(), {"", report, "$"});
   EXPECT_TRUE(pane.tmux().WaitFor(
-      [&](const ScreenLines& lines) {
-        return DrawnRightBelowTheShell(lines, {BannerRows()[0], BannerRows()[1], "",
-                                               "translating in file OUT.BAS...", "", report, "$"});
-      },
+      [&](const ScreenLines& lines) { return DrawnRightBelowTheShell(lines, finished); },
       std::chrono::seconds(60)))
       << Show(pane.tmux().last_screen());
+  const ScreenLines whole = pane.tmux().WholePane();
+  EXPECT_EQ(1, std::count(whole.begin(), whole.end(), report)) << Show(whole);
   EXPECT_TRUE(WaitForProcessState(pid, ' '));
   EXPECT_TRUE(dir.Read("OUT.BAS") == data) << "the DATA lines differ";
   ExpectHandedBack(before, pane);
 }
+
+INSTANTIATE_TEST_SUITE_P(JobControl, StopDuringTheConversion,
+                         ::testing::Values(ConversionStopCase{"block on the last row", 25},
+                                           ConversionStopCase{"block higher up", 40}),
+                         [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 struct InterruptCase {
   const char* moment;

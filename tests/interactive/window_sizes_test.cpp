@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 #include "support/tmux.h"
+#include "support/traced_window.h"
 
 namespace zembrax::testing {
 namespace {
@@ -158,9 +160,11 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
     dir.Write("BIG.COM", input);
     arguments = " big big.bas";
   }
+  // The tmux server, started here, passes its environment on to the run.
+  const TracedRunOptions traced;
   TmuxSession tmux(c.start.columns, c.start.rows, dir.path(),
-                   ShellCommand(c.shell) + "; until [ -e go ]; do sleep 0.02; done; " +
-                       ShellQuoted(kBinary) + arguments);
+                   ShellCommand(c.shell) + "; until [ -e go ]; do sleep 0.02; done; sh -c " +
+                       ShellQuoted("echo $$ > pid; exec " + ShellQuoted(kBinary) + arguments));
   ScreenLines before;
   ASSERT_TRUE(WaitUntil([&] {
     before = tmux.WholePane();
@@ -169,10 +173,20 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
   dir.Write("go", "");
 
   const ScreenLines run_rows = RunRows(c.moment);
-  std::string field = run_rows.back();
+  // During the conversion the hidden cursor waits on a blank row below the
+  // progress line.
+  const std::string field = c.moment == Moment::kConversion ? "" : run_rows.back();
   ScreenLines seen;
+  std::optional<StraceAttached> held;
   if (c.moment == Moment::kConversion) {
     ASSERT_TRUE(WaitForWholePane(tmux, Joined(before, run_rows), seen)) << Show(seen);
+    // Each read held back a while, where strace can do it: the conversion
+    // crawls while the sizes change.
+    if (WhyNoStrace().empty()) {
+      held.emplace(WaitForPidFile(dir, "pid"),
+                   std::vector<std::string>{"-f", "-e", "trace=pread64", "-e",
+                                            "inject=pread64:delay_enter=100000:when=1+"});
+    }
   } else {
     ASSERT_TRUE(WaitUntil([&] { return CursorOnTheField(tmux, ".COM file:"); }))
         << Show(tmux.Screen());
@@ -193,13 +207,8 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     const int redraws = bytes.Redraws();
     Resize(tmux, size);
-    if (c.moment == Moment::kConversion) {
-      // Nothing is drawn until the report: the sizes change under the
-      // working conversion.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
-    }
-    // The next change only once this one is drawn, as a user would see it.
+    // The next change only once this one is drawn, as a user would see it;
+    // during a conversion too, which goes on meanwhile.
     EXPECT_TRUE(WaitUntil([&] { return bytes.Redraws() > redraws; })) << "no redraw";
     if (size.columns < 80) {
       // The terminal may wrap long rows anew; the field's row is where the
@@ -217,7 +226,10 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
   }
   if (c.moment == Moment::kConversion) {
     EXPECT_LT(dir.Read("BIG.BAS").size(), DataLinesOf(input).size())
-        << "the conversion had ended before the sizes changed: the input is too small";
+        << "the conversion had ended before the sizes changed were drawn";
+    if (held) {
+      held->Detach();
+    }
   } else {
     tmux.SendKeys({"Enter"});
     if (c.moment == Moment::kFirstPrompt) {

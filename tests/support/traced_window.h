@@ -11,7 +11,7 @@
 
 #include "support/child.h"
 
-namespace zembrax::faults {
+namespace zembrax::testing {
 
 // Why strace cannot be used here, or empty when it can.
 std::string WhyNoStrace();
@@ -33,13 +33,17 @@ class TracedRunOptions {
 };
 
 // strace attached to a running (or stopped) program, its filters given as
-// strace arguments ("-e", "inject=..."), for as long as the object lives.
-// Made once the program is traced.
+// strace arguments ("-e", "inject=..."; "-f" for every thread), for as long
+// as the object lives. Made once the program (every thread of it, with
+// "-f") is traced.
 class StraceAttached {
  public:
   StraceAttached(pid_t pid, const std::vector<std::string>& filters);
   // Waits for strace, which ends with the program it traces.
   ~StraceAttached();
+  // Lets the program go on untraced (a held call goes on at once); waits for
+  // strace to end.
+  void Detach();
   StraceAttached(const StraceAttached&) = delete;
   StraceAttached& operator=(const StraceAttached&) = delete;
 
@@ -47,7 +51,8 @@ class StraceAttached {
   bool attached() const { return attached_; }
 
  private:
-  std::unique_ptr<testing::BackgroundProgram> strace_;
+  std::unique_ptr<BackgroundProgram> strace_;
+  bool finished_ = false;
   bool attached_ = false;
 };
 
@@ -57,6 +62,6 @@ std::string SystemCallOf(pid_t pid);
 
 // Polls until the program is in the system call numbered number; false
 // when it ended first.
-bool WaitForSystemCall(const testing::BackgroundProgram& program, long number);
+bool WaitForSystemCall(const BackgroundProgram& program, long number);
 
-}  // namespace zembrax::faults
+}  // namespace zembrax::testing

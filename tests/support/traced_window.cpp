@@ -1,13 +1,16 @@
-#include "faults/traced_window.h"
+#include "support/traced_window.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace zembrax::faults {
+namespace zembrax::testing {
 namespace {
 
 constexpr const char* kStrace = "/usr/bin/strace";
@@ -18,9 +21,10 @@ bool Ended(pid_t pid) {
          ended.si_pid != 0;
 }
 
-// The process that traces pid, 0 when none does or pid is gone.
-pid_t TracerOf(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// The process that traces the task (a process or a thread of one), 0 when
+// none does or it is gone.
+pid_t TracerOf(const std::filesystem::path& task) {
+  std::ifstream status(task / "status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("TracerPid:", 0) == 0) {
       return static_cast<pid_t>(std::stol(line.substr(10)));
@@ -29,10 +33,26 @@ pid_t TracerOf(pid_t pid) {
   return 0;
 }
 
+// True when tracer traces pid, and every thread of it when all_threads.
+bool Traced(pid_t pid, pid_t tracer, bool all_threads) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  if (!all_threads) {
+    return TracerOf(process) == tracer;
+  }
+  std::error_code error;
+  const std::filesystem::directory_iterator tasks(process + "/task", error);
+  if (error) {
+    return false;
+  }
+  return std::all_of(begin(tasks), end(tasks), [&](const std::filesystem::directory_entry& task) {
+    return TracerOf(task.path()) == tracer;
+  });
+}
+
 }  // namespace
 
 std::string WhyNoStrace() {
-  const auto probe = testing::RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}, "/");
+  const auto probe = RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}, "/");
   if (probe.exit_code == 127) {
     return "strace is not installed (Debian package strace)";
   }
@@ -62,13 +82,25 @@ TracedRunOptions::~TracedRunOptions() {
 StraceAttached::StraceAttached(pid_t pid, const std::vector<std::string>& filters) {
   std::vector<std::string> arguments = {"-o", "/dev/null", "-p", std::to_string(pid)};
   arguments.insert(arguments.end(), filters.begin(), filters.end());
-  strace_ = std::make_unique<testing::BackgroundProgram>(kStrace, arguments, "/");
-  while (!(attached_ = TracerOf(pid) == strace_->pid()) && !Ended(strace_->pid())) {
+  strace_ = std::make_unique<BackgroundProgram>(kStrace, arguments, "/");
+  const bool all_threads = std::find(filters.begin(), filters.end(), "-f") != filters.end();
+  while (!(attached_ = Traced(pid, strace_->pid(), all_threads)) && !Ended(strace_->pid())) {
     poll(nullptr, 0, 1);
   }
 }
 
-StraceAttached::~StraceAttached() { strace_->Finish(); }
+StraceAttached::~StraceAttached() {
+  if (!finished_) {
+    strace_->Finish();
+  }
+}
+
+void StraceAttached::Detach() {
+  // strace detaches from the programs it attached to when interrupted.
+  kill(strace_->pid(), SIGINT);
+  strace_->Finish();
+  finished_ = true;
+}
 
 std::string SystemCallOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
@@ -77,7 +109,7 @@ std::string SystemCallOf(pid_t pid) {
   return line;
 }
 
-bool WaitForSystemCall(const testing::BackgroundProgram& program, long number) {
+bool WaitForSystemCall(const BackgroundProgram& program, long number) {
   for (;;) {
     std::istringstream fields(SystemCallOf(program.pid()));
     long in = -1;
@@ -91,4 +123,4 @@ bool WaitForSystemCall(const testing::BackgroundProgram& program, long number) {
   }
 }
 
-}  // namespace zembrax::faults
+}  // namespace zembrax::testing
