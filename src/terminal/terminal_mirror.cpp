@@ -212,7 +212,12 @@ void TerminalMirror::ScrollRows(int top, int bottom) {
   const int region_top = top == 1 ? 1 : std::max(1, TerminalRow(top));
   const int region_bottom = TerminalRow(bottom);
   // A window wholly above the terminal's first row moves nothing there.
-  if (region_top == region_bottom) {
+  if (top == 1 && layout_.rows == 1) {
+    // One row in view: the block moves down under it instead, so the row
+    // stays in view (an editor's field goes back to it) until output comes
+    // below it; the terminal then scrolls it into its scrollback.
+    ++layout_.block_top;
+  } else if (region_top == region_bottom) {
     // Terminals refuse a scroll region of one row: erase the row instead.
     MoveTo(region_bottom, 1);
     out_ += kEraseToRowEnd;
@@ -251,7 +256,13 @@ void TerminalMirror::BeforeKey(const ScreenModel& model) {
 
 void TerminalMirror::Draw(const ScreenModel& model) {
   held_ = false;
-  BringIntoView(LowestRowInUse(model), model.ShownRow());
+  int lowest = LowestRowInUse(model);
+  // One row in view: a hidden cursor on a blank row does not take it from
+  // the row above, which an editor may still come back to.
+  if (layout_.rows == 1 && !model.cursor_visible() && lowest > 1 && TextEnd(model, lowest) == 0) {
+    --lowest;
+  }
+  BringIntoView(lowest, model.ShownRow());
   DrawCells(model);
   if (const auto shape = model.cursor_shape(); shape && layout_.cursor_style) {
     const int style = CursorStyle(shape->first, shape->second);
@@ -303,6 +314,10 @@ std::string TerminalMirror::ModesRestored() const {
 std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
   std::string text = ModesRestored();
   AppendPosition(text, CursorTerminalRow(model), 1);
+  // A cursor left below the view (one row in view) is brought into it.
+  for (int row = layout_.rows; row < TerminalRow(model.ShownRow()); ++row) {
+    text += "\r\n";
+  }
   // A row with output on it is left for the one below (scrolling at the bottom).
   if (RowUsed(model)) {
     text += "\r\n";

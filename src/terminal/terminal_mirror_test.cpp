@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,74 @@ TEST(TerminalMirror, NoRowEndsInWrittenBlanks) {
                 terminal.WrittenRow(block_top + row - 1))
           << "row " << row;
     }
+  }
+}
+
+// A terminal lower than the screen shows only its last rows: every line the
+// run prints must still reach the terminal's scrollback as it scrolls out at
+// the top, once and in order, as a printing program's lines do, and a field
+// being typed must be in view; one row high too.
+TEST(TerminalMirror, OnALowTerminalEveryLineReachesTheScreenOrTheScrollback) {
+  for (const int rows : {1, 2, 3, 24}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    // The shell left the cursor on the terminal's last row.
+    const ScreenPlace place = PlaceScreen(rows, 80, rows, 1, true);
+    FakeTerminal terminal(rows, 80);
+    StringSink sink(terminal);
+    TerminalMirror mirror(sink, place.layout, place.start.row);
+    ScriptedKeys keys{};
+    Console console(keys, &mirror, place.start);
+    // As the run starts: the window made the whole screen, the cursor kept on its row.
+    const int start_row = console.CursorRow();
+    console.SetTextWindow(1, kScreenRows);
+    console.PlaceCursor(start_row, std::nullopt, 0);
+    for (const char* line : {"banner", "notice", ""}) {
+      console.PrintLine(line);
+    }
+    // A prompt on the bottom row, edited as the line editor does it: moved up
+    // one row by a line end, typed into with the cursor shown.
+    console.PrintText(".COM file:");
+    console.PrintLine("");
+    console.PlaceCursor(24, 11, 1, 11, 12);
+    console.PrintLine("prog");
+    console.PlaceCursor(24, 15, 1);
+    console.WaitForKey();
+    const int field_row = mirror.layout().block_top + 23;
+    if (field_row < 1 || field_row > rows) {
+      ADD_FAILURE() << "the field is out of view while it is typed, on row " << field_row;
+    } else {
+      EXPECT_EQ(".COM file:prog", terminal.Row(field_row));
+    }
+    console.PlaceCursor(24, 15, 0);
+    console.PrintLine("");
+    for (const char* line :
+         {"translating in file PROG.BAS...", "", "data transfer correct terminated (25)."}) {
+      console.PrintLine(line);
+    }
+    console.Close();
+
+    std::vector<std::string> seen = terminal.scrollback();
+    for (int row = 1; row <= rows; ++row) {
+      seen.push_back(terminal.Row(row));
+    }
+    // Before the lines only the shell's blank rows; after them the cursor's.
+    const auto first =
+        std::find_if(seen.begin(), seen.end(), [](const std::string& row) { return !row.empty(); });
+    const auto last = std::find_if(seen.rbegin(), seen.rend(), [](const std::string& row) {
+                        return !row.empty();
+                      }).base();
+    if (first == seen.end()) {
+      ADD_FAILURE() << "nothing reached the terminal";
+      continue;
+    }
+    const std::vector<std::string> lines = {"banner",
+                                            "notice",
+                                            "",
+                                            ".COM file:prog",
+                                            "translating in file PROG.BAS...",
+                                            "",
+                                            "data transfer correct terminated (25)."};
+    EXPECT_EQ(lines, std::vector<std::string>(first, last));
   }
 }
 

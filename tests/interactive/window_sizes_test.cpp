@@ -243,7 +243,10 @@ TEST_P(WindowSizes, TheBlockKeepsItsPlaceAndTheShellsLines) {
   EXPECT_TRUE(WaitForWholePane(tmux, Joined(before, finished), seen)) << Show(seen);
   // Written blanks would stay in a reflowing terminal's rows.
   EXPECT_EQ(Joined(before, finished), tmux.WrittenPane()) << "blanks written at a row's end";
-  EXPECT_TRUE(ShowsRow(tmux.Screen(), finished.back())) << "the report in view";
+  // One row high, the row in view at the end is the one below the report.
+  if (c.steps.back().rows > 1) {
+    EXPECT_TRUE(ShowsRow(tmux.Screen(), finished.back())) << "the report in view";
+  }
   if (c.moment == Moment::kConversion) {
     EXPECT_TRUE(dir.Read("BIG.BAS") == DataLinesOf(input)) << "the DATA lines differ";
   } else {
@@ -291,6 +294,22 @@ INSTANTIATE_TEST_SUITE_P(Resized, WindowSizes,
                                       Shell::kThreeLines,
                                       Moment::kFirstPrompt,
                                       {{80, 12}, {60, 12}, {60, 20}, {120, 40}, {80, 10}, k80x25}},
+                             // One row: the field in view, every other row in the scrollback.
+                             SizeCase{"80x25 lines, first prompt, one row to the end",
+                                      k80x25,
+                                      Shell::kThreeLines,
+                                      Moment::kFirstPrompt,
+                                      {{80, 1}}},
+                             SizeCase{"80x25 lines, second prompt, one row to the end",
+                                      k80x25,
+                                      Shell::kThreeLines,
+                                      Moment::kSecondPrompt,
+                                      {{80, 1}}},
+                             SizeCase{"80x1 lines, second prompt, two rows then one",
+                                      {80, 1},
+                                      Shell::kThreeLines,
+                                      Moment::kSecondPrompt,
+                                      {{80, 2}, {80, 1}}},
                              SizeCase{"80x25 lines, second prompt, shorter",
                                       k80x25,
                                       Shell::kThreeLines,

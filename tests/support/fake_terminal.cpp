@@ -108,6 +108,9 @@ void FakeTerminal::Index() {
     row_ = std::min(row_ + 1, rows_);
     return;
   }
+  if (top_ == 1 && bottom_ == rows_) {
+    scrollback_.push_back(Row(1));
+  }
   for (int row = top_; row < bottom_; ++row) {
     cells_[row - 1] = cells_[row];
   }

@@ -31,6 +31,9 @@ class FakeTerminal {
   std::optional<int> cursor_style() const { return style_; }
   // True once a glyph or a position went past the right edge.
   bool went_past_edge() const { return past_edge_; }
+  // The rows that scrolling the whole screen pushed off its top, oldest
+  // first, as a terminal keeps them in its scrollback.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
 
  private:
   void Sequence(std::string_view parameters, char final_byte);
@@ -51,6 +54,7 @@ class FakeTerminal {
   bool autowrap_ = true;
   std::optional<int> style_;
   bool past_edge_ = false;
+  std::vector<std::string> scrollback_;
 };
 
 }  // namespace zembrax
