@@ -34,6 +34,7 @@ void CheckCursor(const ScreenModel& model) {
 // Follows every step the model shows to a screen mirror, checking it there too.
 class CheckingMirror : public zembrax::ScreenMirror {
  public:
+  void BeforeOperation(const ScreenModel& /*model*/) override {}
   void Printed(const ScreenModel& model, int row, int column) override {
     printed += static_cast<char>(model.Cell(row, column));
   }
