@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "console/screen_mirror.h"
 #include "terminal/answer_descriptor.h"
-#include "terminal/byte_sink.h"
+#include "terminal/event_handling.h"
 #include "terminal/event_watcher.h"
+#include "terminal/fd_sinks.h"
 #include "terminal/stream_keys.h"
 #include "terminal/stream_mirror.h"
 #include "terminal/tee_mirror.h"
@@ -22,134 +21,12 @@
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_mirror.h"
 #include "terminal/terminal_probe.h"
-#include "terminal/write_all.h"
 
 namespace zembrax {
 namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-
-class FdSink : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  // A stream left non-blocking by the caller waits for room rather than
-  // drop bytes; with nowhere left to show the screen the run goes on.
-  void Write(std::string_view bytes) override {
-    if (!WriteAll(fd_, bytes.data(), bytes.size())) {
-      lost_ = true;
-    }
-  }
-  // Some of the bytes could not be written.
-  bool lost() const { return lost_; }
-
- private:
-  int fd_;
-  bool lost_ = false;
-};
-
-// Bytes kept until the run is over, then written to the sink: a transcript
-// whose reader may show it on the terminal where the screen is drawn (tee
-// does) comes after the screen, never into it.
-class HeldSink : public ByteSink {
- public:
-  explicit HeldSink(ByteSink& sink) : sink_(sink) {}
-  void Write(std::string_view bytes) override { held_.append(bytes); }
-  // Writes what is held.
-  void Release() {
-    sink_.Write(held_);
-    held_.clear();
-  }
-
- private:
-  ByteSink& sink_;
-  std::string held_;
-};
-
-// The guard's restore sequences in step with the screen.
-void KeepRestoreReady(TerminalGuard& guard, const TerminalMirror& mirror,
-                      const ScreenModel& model) {
-  guard.SetRestoreSequence(mirror.RestoreSequence(model), mirror.InterruptedRestoreSequence(model));
-}
-
-// Handles the terminal's pending events before anything is drawn, and keeps
-// the guard's restore sequence in step with the screen after every operation.
-// The screen is held from the start of each operation to its end, and for
-// each wait for a key: the event watcher draws only between them.
-class EventHandlingMirror : public ScreenMirror {
- public:
-  EventHandlingMirror(TerminalMirror& mirror, TerminalGuard& guard, TerminalEventHandler& handler,
-                      EventWatcher& watcher)
-      : mirror_(mirror), guard_(guard), handler_(handler), watcher_(watcher) {}
-  void BeforeOperation(const ScreenModel&) override { watcher_.Hold(); }
-  void Printed(const ScreenModel& model, int row, int column) override {
-    mirror_.Printed(model, row, column);
-  }
-  void LineEnd(const ScreenModel& model) override { mirror_.LineEnd(model); }
-  void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
-    handler_.HandlePendingEvents();
-    mirror_.BeforeScroll(model, top, bottom);
-  }
-  void Show(const ScreenModel& model) override {
-    const ReleasedAtScopeEnd released(watcher_);  // held since BeforeOperation
-    handler_.HandlePendingEvents();
-    mirror_.Show(model);
-    KeepRestoreReady(guard_, mirror_, model);
-  }
-  void BeforeKey(const ScreenModel& model) override {
-    const HeldScreen held(watcher_);
-    handler_.HandlePendingEvents();
-    mirror_.BeforeKey(model);
-    KeepRestoreReady(guard_, mirror_, model);
-  }
-  void Close(const ScreenModel& model) override {
-    {
-      const HeldScreen held(watcher_);
-      handler_.HandlePendingEvents();
-      mirror_.Close(model);
-      KeepRestoreReady(guard_, mirror_, model);
-    }
-    // Nothing is drawn after the run's end.
-    watcher_.Stop();
-  }
-
- private:
-  TerminalMirror& mirror_;
-  TerminalGuard& guard_;
-  TerminalEventHandler& handler_;
-  EventWatcher& watcher_;
-};
-
-// Handles the terminal's pending events before each key is looked for and
-// before each wait, which an event that comes later wakes; with a watcher,
-// the screen is held meanwhile.
-class EventHandlingKeys : public KeySource {
- public:
-  EventHandlingKeys(KeySource& keys, TerminalEventHandler& handler, EventWatcher* watcher = nullptr)
-      : keys_(keys), handler_(handler), watcher_(watcher) {}
-  std::string PollKey() override {
-    const std::optional<HeldScreen> held = Held();
-    handler_.HandlePendingEvents();
-    return keys_.PollKey();
-  }
-  void WaitForKey() override {
-    const std::optional<HeldScreen> held = Held();
-    handler_.HandlePendingEvents();
-    keys_.WaitForKey();
-  }
-
- private:
-  std::optional<HeldScreen> Held() const {
-    if (watcher_ == nullptr) {
-      return std::nullopt;
-    }
-    return std::optional<HeldScreen>(std::in_place, *watcher_);
-  }
-
-  KeySource& keys_;
-  TerminalEventHandler& handler_;
-  EventWatcher* watcher_;
-};
 
 // The terminal taken over for the run: its modes, and the events of job
 // control and resizes.
