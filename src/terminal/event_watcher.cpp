@@ -22,11 +22,15 @@ void EventWatcher::Start() {
     return;
   }
   // The handlers run in the run's own flow, as they always did: the thread
-  // starts with every signal blocked.
-  sigset_t all;
+  // starts with every signal blocked but those a background process gets
+  // for touching the terminal, which must stop it here too (a blocked one
+  // would let it take the terminal from the shell).
+  sigset_t blocked;
   sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  sigfillset(&blocked);
+  sigdelset(&blocked, SIGTTOU);
+  sigdelset(&blocked, SIGTTIN);
+  pthread_sigmask(SIG_SETMASK, &blocked, &previous);
   try {
     thread_ = std::thread([this] { Watch(); });
   } catch (const std::system_error&) {
