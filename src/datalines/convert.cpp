@@ -41,13 +41,21 @@ std::string_view ItemText(std::uint8_t value, bool opens, bool closes,
 class ItemWriter final : public ChannelReads {
  public:
   ItemWriter(Channels& channels, int output, std::int32_t length, std::int16_t& item_counter)
-      : channels_(channels), output_(output), length_(length), item_counter_(item_counter) {}
+      : channels_(channels),
+        output_(output),
+        length_(length),
+        item_counter_(item_counter),
+        count_(item_counter) {}
+  // The count goes back however the conversion ended.
+  ~ItemWriter() override { item_counter_ = count_; }
+  ItemWriter(const ItemWriter&) = delete;
+  ItemWriter& operator=(const ItemWriter&) = delete;
 
   void Take(std::int32_t position, std::span<const std::uint8_t> value) override {
     // Kept: 0, or 20 and more, opens a line; a line closed by its 20th item leaves 20.
-    const bool opens = item_counter_ == 0 || item_counter_ >= kItemsPerLine;
-    const bool closes = item_counter_ == kItemsPerLine - 1 || position == length_;
-    item_counter_ = static_cast<std::int16_t>(opens ? 1 : item_counter_ + 1);
+    const bool opens = count_ == 0 || count_ >= kItemsPerLine;
+    const bool closes = count_ == kItemsPerLine - 1 || position == length_;
+    count_ = static_cast<std::int16_t>(opens ? 1 : count_ + 1);
     std::array<char, kLongestItem> room{};
     channels_.WriteText(output_, ItemText(value[0], opens, closes, room));
   }
@@ -57,6 +65,9 @@ class ItemWriter final : public ChannelReads {
   int output_;
   std::int32_t length_;
   std::int16_t& item_counter_;
+  // The caller's count, kept here while the bytes are read: one place less
+  // for each byte to reach after its system call.
+  std::int16_t count_;
 };
 
 }  // namespace
