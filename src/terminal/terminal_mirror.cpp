@@ -212,10 +212,12 @@ void TerminalMirror::ScrollRows(int top, int bottom) {
   const int region_top = top == 1 ? 1 : std::max(1, TerminalRow(top));
   const int region_bottom = TerminalRow(bottom);
   // A window wholly above the terminal's first row moves nothing there.
-  if (top == 1 && layout_.rows == 1) {
-    // One row in view: the block moves down under it instead, so the row
-    // stays in view (an editor's field goes back to it) until output comes
-    // below it; the terminal then scrolls it into its scrollback.
+  if (top == 1 && region_bottom == 1 && TerminalRow(top) < 1) {
+    // Only the window's bottom row in view (a terminal of one row, or of two
+    // below a window that ends above the last row): the block moves down
+    // under it instead, so the row stays in view (an editor's field goes
+    // back to it) until output comes below it; the terminal then scrolls it
+    // into its scrollback.
     ++layout_.block_top;
   } else if (region_top == region_bottom) {
     // Terminals refuse a scroll region of one row: erase the row instead.

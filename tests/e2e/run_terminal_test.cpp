@@ -116,15 +116,22 @@ TEST(RunOnTerminal, ThePartialLineTheShellLeftStaysWhole) {
   }
 }
 
+// Also on a terminal of one or two rows, where the message's line end comes
+// with only its row in view: it reaches the scrollback.
 TEST(RunOnTerminal, TooFewColumnsAsksForTheScreenAndCreatesNothing) {
-  TempDir dir;
-  dir.Write("PROG.COM", kProg);
-  TmuxSession tmux(79, 25, dir.path(), Command(2, "prog"));
-  ASSERT_EQ(1, tmux.WaitForExit());
-  ScreenLines shown = tmux.Screen();
-  shown.resize(3);
-  EXPECT_EQ((ScreenLines{"1", "2", "vga card required !"}), shown) << Show(tmux.Screen());
-  EXPECT_EQ("PROG.COM", dir.Listing());
+  struct Case {
+    int columns, rows;
+  };
+  for (const auto& c : {Case{79, 25}, Case{60, 2}, Case{60, 1}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    TempDir dir;
+    dir.Write("PROG.COM", kProg);
+    TmuxSession tmux(c.columns, c.rows, dir.path(), Command(2, "prog"));
+    ASSERT_EQ(1, tmux.WaitForExit());
+    EXPECT_EQ((ScreenLines{"1", "2", "vga card required !"}), tmux.WholePane())
+        << Show(tmux.WholePane());
+    EXPECT_EQ("PROG.COM", dir.Listing());
+  }
 }
 
 // --help is plain text, not a screen: it needs no 80 columns and leaves the
