@@ -266,6 +266,13 @@ class StreamInStreamOut : public HostConsoleParts {
 // compilation window) says so with TERM=dumb.
 bool PlacesCursor(const char* term) { return term == nullptr || std::string_view(term) != "dumb"; }
 
+// False for a job of a shell with job control that runs in the background
+// of the terminal: changing the terminal's modes would stop it (SIGTTOU).
+bool InTheForeground(int terminal_fd) {
+  const pid_t group = tcgetpgrp(terminal_fd);
+  return group == -1 || group == getpgrp();
+}
+
 std::unique_ptr<HostConsoleParts> MakeParts(bool utf8, bool names_asked) {
   const bool input_terminal = isatty(kInput) == 1;
   const bool output_terminal = isatty(kOutput) == 1;
@@ -285,6 +292,11 @@ std::unique_ptr<HostConsoleParts> MakeParts(bool utf8, bool names_asked) {
       return std::make_unique<TerminalInTerminalOut>(utf8, kOutput);
     }
     return std::make_unique<TerminalInTextOut>(utf8, kOutput);
+  }
+  if (input_terminal && !names_asked && !InTheForeground(kInput)) {
+    // A background job with its names given and its screen redirected
+    // needs nothing of the terminal; taking it over would stop the job.
+    return std::make_unique<StreamInStreamOut>(StreamMirror::Prompts::kWithAnswer);
   }
   if (input_terminal) {
     return std::make_unique<TerminalInTextOut>(utf8, -1);

@@ -342,5 +342,27 @@ TEST(StrayContinue, LeavesTheScreenAsItWas) {
   tmux.SendKeys({"Escape"});
 }
 
+// A job started in the background with its names given and its screen
+// redirected needs nothing of the terminal: it converts at once instead of
+// being stopped for changing the terminal's modes, and leaves them alone.
+TEST(BackgroundJob, WithTheScreenRedirectedConvertsWithoutStopping) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const std::string program = dir / "zembrax";
+  ASSERT_EQ(0, symlink(ZEMBRAX_BINARY, program.c_str()));
+  const ShellPane pane(dir);
+  const std::string modes = pane.Modes();
+
+  pane.Type("./zembrax prog out.bas > log & wait $!; echo ended with $?");
+
+  // The command line shows "$?", never its value: this is the job's status.
+  pane.WaitForLine("ended with 0");
+  EXPECT_EQ(ExampleDataLines(), dir.Read("OUT.BAS"));
+  EXPECT_EQ(
+      BannerRows()[0] + "\n" + BannerRows()[1] + "\n\n" + ProgressLines("OUT.BAS") + ReportLine(32),
+      dir.Read("log"));
+  EXPECT_EQ(modes, pane.Modes()) << "the terminal's modes were changed";
+}
+
 }  // namespace
 }  // namespace zembrax::testing
