@@ -12,6 +12,10 @@ build="${1:-build}"
 pairs="${2:-21}"
 bound="${3:-1.05}"
 bench="$build/bench/zembrax_bench"
+if [ ! -x "$bench" ]; then
+  echo "no $bench: it is built with the tests when Google Benchmark is installed"
+  exit 1
+fi
 
 # The CPU time in milliseconds of one run of the benchmark named $1. The
 # columns: name, iterations, real_time, cpu_time, time_unit, ...
