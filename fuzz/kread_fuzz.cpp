@@ -203,9 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.SetTextWindow(1, zembrax::kScreenRows);
   // Text right of the field's reach, which no redraw may touch.
   const int fill_from = prompt_length + std::max(max_length, 0) + 2;
-  console.PlaceCursor(prompt_row, fill_from);
+  console.PlaceCursor({.row = prompt_row, .column = fill_from});
   console.PrintText(std::string(81 - fill_from, '#'));
-  console.PlaceCursor(prompt_row, 1);
+  console.PlaceCursor({.row = prompt_row, .column = 1});
   source.Attach(console, std::min(prompt_row, zembrax::kScreenRows - 1), fill_from);
 
   std::string result = "old";

@@ -151,7 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const auto visibility = MaybeValue(input);
           const auto start_line = MaybeValue(input);
           const auto stop_line = MaybeValue(input);
-          console.PlaceCursor(row, column, visibility, start_line, stop_line);
+          console.PlaceCursor({.row = row,
+                               .column = column,
+                               .visibility = visibility,
+                               .start_line = start_line,
+                               .stop_line = stop_line});
           if (row) {
             CHECK(model.ShownRow() == *row);
           }

@@ -63,10 +63,8 @@ int Console::CursorRow() const { return model_.CursorRow(); }
 
 int Console::CursorColumn() const { return model_.CursorColumn(); }
 
-void Console::PlaceCursor(std::optional<int> row, std::optional<int> column,
-                          std::optional<int> visibility, std::optional<int> start_line,
-                          std::optional<int> stop_line) {
-  Operate([&] { model_.PlaceCursor(row, column, visibility, start_line, stop_line); });
+void Console::PlaceCursor(const CursorPlacement& placement) {
+  Operate([&] { model_.PlaceCursor(placement); });
 }
 
 void Console::SetTextWindow(int top, int bottom) {

@@ -38,10 +38,7 @@ class Console {
   // Column 1 to 80; 1 when wrap is pending.
   int CursorColumn() const;
   // Moves the cursor; omitted values keep theirs. Fails with 5 on values out of range.
-  void PlaceCursor(std::optional<int> row, std::optional<int> column,
-                   std::optional<int> visibility = std::nullopt,
-                   std::optional<int> start_line = std::nullopt,
-                   std::optional<int> stop_line = std::nullopt);
+  void PlaceCursor(const CursorPlacement& placement);
   // Sets the rows in which line ends scroll; cursor to column 1 of the top row. Fails with 5.
   void SetTextWindow(int top, int bottom);
   // "" when no key waits, else one character or "\0" and a scan code; never

@@ -46,9 +46,9 @@ TEST(Console, EmptyLineOnRow25WithTheFullWindowScrollsEverything) {
   Console console(keys);
   console.SetTextWindow(1, 25);
   console.PrintLine("top");
-  console.PlaceCursor(25, 1);
+  console.PlaceCursor({.row = 25, .column = 1});
   console.PrintText("bottom");
-  console.PlaceCursor(25, 1);
+  console.PlaceCursor({.row = 25, .column = 1});
   console.PrintLine("");
   EXPECT_EQ(25, console.CursorRow());
   EXPECT_EQ(1, console.CursorColumn());
@@ -62,7 +62,7 @@ TEST(Console, StartUpSequenceOfTheRunKeepsTheStartRow) {
   Console console(keys, nullptr, {.row = 25, .column = 1});
   const int stored_row = console.CursorRow();
   console.SetTextWindow(1, 25);
-  console.PlaceCursor(stored_row, std::nullopt);
+  console.PlaceCursor({.row = stored_row});
   console.PrintLine("banner");
   EXPECT_EQ(Padded("banner"), console.model().Row(24));
   EXPECT_EQ(25, console.CursorRow());

@@ -97,9 +97,8 @@ void ScreenModel::Scroll(int top, int bottom) {
   cells_[bottom - 1].fill(kBlank);
 }
 
-void ScreenModel::CheckPlacement(std::optional<int> row, std::optional<int> column,
-                                 std::optional<int> visibility, std::optional<int> start_line,
-                                 std::optional<int> stop_line) const {
+void ScreenModel::CheckPlacement(const CursorPlacement& placement) const {
+  const auto& [row, column, visibility, start_line, stop_line] = placement;
   for (const auto& value : {row, column, visibility, start_line, stop_line}) {
     if (value && (*value < 0 || *value > kLargestArgument)) {
       Refuse();
@@ -126,10 +125,9 @@ void ScreenModel::CheckPlacement(std::optional<int> row, std::optional<int> colu
   }
 }
 
-void ScreenModel::PlaceCursor(std::optional<int> row, std::optional<int> column,
-                              std::optional<int> visibility, std::optional<int> start_line,
-                              std::optional<int> stop_line) {
-  CheckPlacement(row, column, visibility, start_line, stop_line);
+void ScreenModel::PlaceCursor(const CursorPlacement& placement) {
+  CheckPlacement(placement);
+  const auto& [row, column, visibility, start_line, stop_line] = placement;
   if (row) {
     row_ = *row;
   }

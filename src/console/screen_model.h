@@ -15,6 +15,17 @@ class ScreenMirror;
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
+// A placement of the cursor as the console takes it: row, column,
+// visibility (0 or 1) and the shape's start and stop scan lines; each value
+// omitted keeps the cursor's own.
+struct CursorPlacement {
+  std::optional<int> row{};
+  std::optional<int> column{};
+  std::optional<int> visibility{};
+  std::optional<int> start_line{};
+  std::optional<int> stop_line{};
+};
+
 // Where the screen starts: the cursor the shell left, and the last row the
 // console offers (24 on a console without the 25-line mode).
 struct ScreenStart {
@@ -42,8 +53,7 @@ class ScreenModel {
   void LineEnd();
   // Moves the cursor and sets visibility and shape; omitted values keep
   // theirs. Fails with 5, changing nothing, on arguments the console refuses.
-  void PlaceCursor(std::optional<int> row, std::optional<int> column, std::optional<int> visibility,
-                   std::optional<int> start_line, std::optional<int> stop_line);
+  void PlaceCursor(const CursorPlacement& placement);
   // Sets the window and puts the cursor at column 1 of its top row. Fails
   // with 5, changing nothing, on a window the screen cannot hold.
   void SetTextWindow(int top, int bottom);
@@ -70,9 +80,7 @@ class ScreenModel {
   int last_row() const { return last_row_; }
 
  private:
-  void CheckPlacement(std::optional<int> row, std::optional<int> column,
-                      std::optional<int> visibility, std::optional<int> start_line,
-                      std::optional<int> stop_line) const;
+  void CheckPlacement(const CursorPlacement& placement) const;
   void Put(std::uint8_t byte);
   // Moves rows top+1..bottom up by one and blanks the bottom row.
   void Scroll(int top, int bottom);

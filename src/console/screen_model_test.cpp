@@ -173,11 +173,11 @@ TEST(ScreenModel, LineEndsScrollTheTextWindowOnly) {
     ScreenModel model;
     model.SetTextWindow(1, 25);
     for (int row = 1; row <= kScreenRows; ++row) {
-      model.PlaceCursor(row, 1, std::nullopt, std::nullopt, std::nullopt);
+      model.PlaceCursor({.row = row, .column = 1});
       model.Print(marks.substr(row - 1, 1));
     }
     model.SetTextWindow(c.top, c.bottom);
-    model.PlaceCursor(c.row, 5, std::nullopt, std::nullopt, std::nullopt);
+    model.PlaceCursor({.row = c.row, .column = 5});
     model.LineEnd();
     EXPECT_EQ(c.row_after, model.CursorRow());
     EXPECT_EQ(1, model.CursorColumn());
@@ -202,7 +202,7 @@ TEST(ScreenModel, CursorRowWithWrapPendingNamesTheRowOfTheNextOutput) {
        }) {
     ScreenModel model;
     model.SetTextWindow(c.top, c.bottom);
-    model.PlaceCursor(c.row, 80, std::nullopt, std::nullopt, std::nullopt);
+    model.PlaceCursor({.row = c.row, .column = 80});
     model.Print("x");
     ASSERT_TRUE(model.wrap_pending());
     EXPECT_EQ(c.expected, model.CursorRow()) << "window " << c.top << "-" << c.bottom;
@@ -214,10 +214,10 @@ TEST(ScreenModel, CursorRowWithWrapPendingNamesTheRowOfTheNextOutput) {
 TEST(ScreenModel, PlacingAColumnEndsWrapPendingAndARowAloneKeepsIt) {
   ScreenModel model({.row = 4, .column = 80});
   model.Print("x");
-  model.PlaceCursor(6, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  model.PlaceCursor({.row = 6});
   EXPECT_TRUE(model.wrap_pending());
   EXPECT_EQ(7, model.CursorRow());
-  model.PlaceCursor(std::nullopt, 80, std::nullopt, std::nullopt, std::nullopt);
+  model.PlaceCursor({.column = 80});
   EXPECT_FALSE(model.wrap_pending());
   EXPECT_EQ(6, model.CursorRow());
   EXPECT_EQ(80, model.CursorColumn());
@@ -228,13 +228,13 @@ TEST(ScreenModel, CursorLookStaysUntilChanged) {
   model.BeginOperation();
   EXPECT_FALSE(model.cursor_visible());
   EXPECT_FALSE(model.cursor_shape());
-  model.PlaceCursor(3, 4, 1, 11, 12);
+  model.PlaceCursor({.row = 3, .column = 4, .visibility = 1, .start_line = 11, .stop_line = 12});
   EXPECT_TRUE(model.cursor_visible());
   EXPECT_EQ((std::pair{11, 12}), model.cursor_shape());
-  model.PlaceCursor(5, std::nullopt, std::nullopt, 6, std::nullopt);
+  model.PlaceCursor({.row = 5, .start_line = 6});
   EXPECT_TRUE(model.cursor_visible());
   EXPECT_EQ((std::pair{6, 6}), model.cursor_shape()) << "a start line alone sets both";
-  model.PlaceCursor(std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt);
+  model.PlaceCursor({.visibility = 0});
   EXPECT_FALSE(model.cursor_visible());
   EXPECT_EQ((std::pair{6, 6}), model.cursor_shape());
   EXPECT_EQ(5, model.CursorRow());
@@ -247,7 +247,7 @@ TEST(ScreenModel, StartOnRow25MovesToRow24AndScrollsAtTheFirstOperation) {
   EXPECT_TRUE(model.cursor_visible()) << "the shell's cursor until the first operation";
   model.BeginOperation();
   model.SetTextWindow(1, 25);
-  model.PlaceCursor(25, 1, std::nullopt, std::nullopt, std::nullopt);
+  model.PlaceCursor({.row = 25, .column = 1});
   model.Print("last");
   model.BeginOperation();
   EXPECT_EQ(Padded("last"), model.Row(25)) << "the start-up scroll happens only once";
@@ -299,9 +299,14 @@ TEST(ScreenModel, RefusedPlacementsFailWith5AndChangeNothing) {
     SCOPED_TRACE(c.name);
     ScreenModel model;
     model.SetTextWindow(3, 20);
-    model.PlaceCursor(10, 40, 0, 6, 7);
-    EXPECT_EQ(5, FailureNumber(
-                     [&] { model.PlaceCursor(c.row, c.column, c.visibility, c.start, c.stop); }));
+    model.PlaceCursor({.row = 10, .column = 40, .visibility = 0, .start_line = 6, .stop_line = 7});
+    EXPECT_EQ(5, FailureNumber([&] {
+                model.PlaceCursor({.row = c.row,
+                                   .column = c.column,
+                                   .visibility = c.visibility,
+                                   .start_line = c.start,
+                                   .stop_line = c.stop});
+              }));
     EXPECT_EQ(10, model.CursorRow());
     EXPECT_EQ(40, model.CursorColumn());
     EXPECT_FALSE(model.cursor_visible());
@@ -315,7 +320,8 @@ TEST(ScreenModel, Row25IsAlwaysAcceptedAndTheWindowEdgesToo) {
   ScreenModel model;
   model.SetTextWindow(3, 20);
   for (const int row : {3, 20, 25}) {
-    model.PlaceCursor(row, 80, 1, 0, 31);
+    model.PlaceCursor(
+        {.row = row, .column = 80, .visibility = 1, .start_line = 0, .stop_line = 31});
     EXPECT_EQ(row, model.CursorRow());
   }
 }

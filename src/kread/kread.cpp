@@ -17,7 +17,11 @@ constexpr int kCursorTop = 11;
 constexpr int kCursorBottom = 12;
 
 void ShowCursorAt(Console& console, int row, int column) {
-  console.PlaceCursor(row, column, kShown, kCursorTop, kCursorBottom);
+  console.PlaceCursor({.row = row,
+                       .column = column,
+                       .visibility = kShown,
+                       .start_line = kCursorTop,
+                       .stop_line = kCursorBottom});
 }
 
 // The refusal message for a prompt and field that do not fit on a line, or
@@ -75,7 +79,7 @@ bool KREAD(const std::string& prompt, std::string& result, std::int16_t max_leng
   }
 
   result = edit.buffer;
-  console.PlaceCursor(row, start_column + edit.offset, kHidden);
+  console.PlaceCursor({.row = row, .column = start_column + edit.offset, .visibility = kHidden});
   console.PrintLine("");
   return true;
 }

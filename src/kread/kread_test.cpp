@@ -94,9 +94,9 @@ class Editor {
       : keys_(std::move(keys), mirror_), console_(keys_, &mirror_) {
     keys_.model = &console_.model();
     console_.SetTextWindow(1, 25);
-    console_.PlaceCursor(kRow, 1);
+    console_.PlaceCursor({.row = kRow, .column = 1});
     console_.PrintText(std::string(80, '#'));
-    console_.PlaceCursor(kRow, 1);
+    console_.PlaceCursor({.row = kRow, .column = 1});
   }
 
   bool Read(const std::string& prompt, std::int16_t max_length) {
@@ -387,7 +387,7 @@ TEST(Kread, PromptEndingOnRow25ScrollsBeforeTheFieldShows) {
   Console console(keys, &mirror);
   keys.model = &console.model();
   console.SetTextWindow(1, 25);
-  console.PlaceCursor(24, 1);
+  console.PlaceCursor({.row = 24, .column = 1});
   console.PrintLine("above");
 
   std::string result;

@@ -9,7 +9,7 @@ namespace zembrax {
 void SCRINIT(Console& console) {
   const auto stored_row = static_cast<std::int16_t>(console.CursorRow());
   console.SetTextWindow(1, kScreenRows);
-  console.PlaceCursor(stored_row, std::nullopt);
+  console.PlaceCursor({.row = stored_row});
 }
 
 }  // namespace zembrax

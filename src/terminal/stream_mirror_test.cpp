@@ -24,7 +24,7 @@ class StreamConsoleTest : public ::testing::Test {
 
 TEST_F(StreamConsoleTest, RunLikeOutputIsByteForByteWithLf) {
   console.SetTextWindow(1, 25);
-  console.PlaceCursor(1, std::nullopt);
+  console.PlaceCursor({.row = 1});
   console.PrintLine("banner");
   console.PrintLine("");
   console.PrintText("ecode:");
@@ -60,21 +60,21 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
       {"a placement within the row writes nothing",
        [](Console& c) {
          c.PrintText("abcdef");
-         c.PlaceCursor(1, 3);
+         c.PlaceCursor({.row = 1, .column = 3});
          c.PrintText("X");
        },
        "abXdef\n"},
       {"a placement on another row ends the row",
        [](Console& c) {
          c.PrintText("abc");
-         c.PlaceCursor(5, 10);
+         c.PlaceCursor({.row = 5, .column = 10});
          c.PrintText("x");
        },
        "abc\n" + std::string(9, ' ') + "x\n"},
       {"a row left by a placement with nothing printed makes no line",
        [](Console& c) {
-         c.PlaceCursor(5, 1);
-         c.PlaceCursor(7, 1);
+         c.PlaceCursor({.row = 5, .column = 1});
+         c.PlaceCursor({.row = 7, .column = 1});
          c.PrintText("z");
        },
        "z\n"},
@@ -87,26 +87,26 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
       {"printed blanks count, cells only passed over do not",
        [](Console& c) {
          c.PrintText("ab ");
-         c.PlaceCursor(1, 20);
+         c.PlaceCursor({.row = 1, .column = 20});
        },
        "ab \n"},
       {"a row taken up again is written from what is printed on it now",
        [](Console& c) {
          c.PrintLine("abc");
-         c.PlaceCursor(1, 1);
+         c.PlaceCursor({.row = 1, .column = 1});
          c.PrintText("X");
        },
        "abc\nX\n"},
       {"an editor's redraws, a line end and back each time, make one line",
        [](Console& c) {
          c.PrintText("name:");
-         c.PlaceCursor(1, 6, 1, 11, 12);
+         c.PlaceCursor({.row = 1, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
          c.PrintLine("ab");
-         c.PlaceCursor(1, 8);
-         c.PlaceCursor(1, 6);
+         c.PlaceCursor({.row = 1, .column = 8});
+         c.PlaceCursor({.row = 1, .column = 6});
          c.PrintLine("a ");
-         c.PlaceCursor(1, 7);
-         c.PlaceCursor(1, 7, 0);
+         c.PlaceCursor({.row = 1, .column = 7});
+         c.PlaceCursor({.row = 1, .column = 7, .visibility = 0});
          c.PrintLine("");
          c.PrintText("next");
        },
@@ -122,19 +122,20 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
       {"a prompt moved up by a scroll and answered there is one line",
        [](Console& c) {
          c.SetTextWindow(1, 25);
-         c.PlaceCursor(25, 1);
+         c.PlaceCursor({.row = 25, .column = 1});
          c.PrintText("name:");
          c.PrintLine("");
-         c.PlaceCursor(24, 6, 1, 11, 12);
+         c.PlaceCursor(
+             {.row = 24, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
          c.PrintLine("x");
-         c.PlaceCursor(24, 7);
-         c.PlaceCursor(24, 7, 0);
+         c.PlaceCursor({.row = 24, .column = 7});
+         c.PlaceCursor({.row = 24, .column = 7, .visibility = 0});
          c.PrintLine("");
        },
        "name:x\n"},
       {"a row that scrolls out of a one-row window is written at once",
        [](Console& c) {
-         c.PlaceCursor(1, 1, 1);
+         c.PlaceCursor({.row = 1, .column = 1, .visibility = 1});
          c.SetTextWindow(1, 1);
          c.PrintLine("a");
          c.PrintText("b");
@@ -172,7 +173,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
       {"the prompt, then the answer with its line end",
        [](Console& c, const std::function<void()>& wait) {
          c.PrintText("name:");
-         c.PlaceCursor(1, 6, 1, 11, 12);
+         c.PlaceCursor({.row = 1, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
          wait();
          c.PrintText("ab");
          wait();
@@ -182,7 +183,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
        "name:ab\n"},
       {"the row a line end left is seen before the wait",
        [](Console& c, const std::function<void()>& wait) {
-         c.PlaceCursor(1, 1, 1, 11, 12);
+         c.PlaceCursor({.row = 1, .column = 1, .visibility = 1, .start_line = 11, .stop_line = 12});
          c.PrintLine("top");
          wait();
          c.PrintText("z");
@@ -192,16 +193,16 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
       {"an editor's redraws after the prompt is shown",
        [](Console& c, const std::function<void()>& wait) {
          c.PrintText("name:");
-         c.PlaceCursor(1, 6, 1, 11, 12);
+         c.PlaceCursor({.row = 1, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
          wait();
          c.PrintLine("ab");
-         c.PlaceCursor(1, 8);
+         c.PlaceCursor({.row = 1, .column = 8});
          wait();
-         c.PlaceCursor(1, 6);
+         c.PlaceCursor({.row = 1, .column = 6});
          c.PrintLine("a ");
-         c.PlaceCursor(1, 7);
+         c.PlaceCursor({.row = 1, .column = 7});
          wait();
-         c.PlaceCursor(1, 7, 0);
+         c.PlaceCursor({.row = 1, .column = 7, .visibility = 0});
          c.PrintLine("");
          c.PrintText("next");
        },
@@ -210,14 +211,15 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
       {"a prompt moved up by a scroll and answered there",
        [](Console& c, const std::function<void()>& wait) {
          c.SetTextWindow(1, 25);
-         c.PlaceCursor(25, 1);
+         c.PlaceCursor({.row = 25, .column = 1});
          c.PrintText("name:");
          c.PrintLine("");
-         c.PlaceCursor(24, 6, 1, 11, 12);
+         c.PlaceCursor(
+             {.row = 24, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
          wait();
          c.PrintLine("x");
-         c.PlaceCursor(24, 7);
-         c.PlaceCursor(24, 7, 0);
+         c.PlaceCursor({.row = 24, .column = 7});
+         c.PlaceCursor({.row = 24, .column = 7, .visibility = 0});
          c.PrintLine("");
        },
        {"name:"},
@@ -248,7 +250,7 @@ TEST_F(StreamConsoleTest, RowsLeftByALineEndAreWrittenWhenTheOperationEnds) {
 }
 
 TEST_F(StreamConsoleTest, PlacementValuesAreStillChecked) {
-  EXPECT_THROW(console.PlaceCursor(0, 1), Failure);
+  EXPECT_THROW(console.PlaceCursor({.row = 0, .column = 1}), Failure);
   EXPECT_THROW(console.SetTextWindow(1, 26), Failure);
 }
 

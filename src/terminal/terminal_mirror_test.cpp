@@ -104,7 +104,8 @@ TEST(TerminalMirror, EveryOperationIsOneWriteAndNoScreenByteIsAControl) {
     for (int i = 0; i < 30; ++i) {
       console.PrintLine(all_bytes.substr(i, 10));  // scrolls
     }
-    console.PlaceCursor(3, 4, 1, 11, 12);
+    console.PlaceCursor(
+        {.row = 3, .column = 4, .visibility = 1, .start_line = 11, .stop_line = 12});
     EXPECT_EQ(1U + 32, sink.writes().size()) << "a shown cursor waits for a key or the end";
     console.Close();
     EXPECT_EQ(1U + 33, sink.writes().size());
@@ -148,7 +149,7 @@ TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
     TerminalMirror mirror(sink, {.block_top = c.block_top, .columns = 80});
     ScriptedKeys keys{};
     Console console(keys, &mirror);
-    console.PlaceCursor(5, 1, 1, 0, 7);
+    console.PlaceCursor({.row = 5, .column = 1, .visibility = 1, .start_line = 0, .stop_line = 7});
     console.PrintText(c.printed);
     const std::string restore_sequence = mirror.RestoreSequence(console.model());
     EXPECT_NE(std::string::npos, restore_sequence.find(c.position));
@@ -176,7 +177,7 @@ TEST(TerminalMirror, DrawnAnewInANewPlaceTheTerminalShowsTheModelAgain) {
   for (int i = 1; i <= 30; ++i) {
     console.PrintLine("line " + std::to_string(i) + std::string(i, '.'));
   }
-  console.PlaceCursor(5, 7, 0);
+  console.PlaceCursor({.row = 5, .column = 7, .visibility = 0});
   // Meanwhile the shell wrote its lines and left the cursor on row 30.
   terminal.Feed("\x1b[r\x1b[?7h\x1b[?25h\x1b[28;1H[1] Stopped\r\n$ fg\r\n");
   const std::size_t writes_before = sink.writes().size();
@@ -271,9 +272,9 @@ TEST(TerminalMirror, NoRowEndsInWrittenBlanks) {
     console.PrintLine("");
     // A field typed, then blanked as the editor's Esc does.
     console.PrintText(".COM file:prog");
-    console.PlaceCursor(4, 11);
+    console.PlaceCursor({.row = 4, .column = 11});
     console.PrintText(std::string(65, ' '));
-    console.PlaceCursor(4, 11);
+    console.PlaceCursor({.row = 4, .column = 11});
     c.redraw(mirror, console, terminal);
     console.Close();
     const int block_top = mirror.layout().block_top;
@@ -303,7 +304,7 @@ TEST(TerminalMirror, OnALowTerminalEveryLineReachesTheScreenOrTheScrollback) {
     // As the run starts: the window made the whole screen, the cursor kept on its row.
     const int start_row = console.CursorRow();
     console.SetTextWindow(1, kScreenRows);
-    console.PlaceCursor(start_row, std::nullopt, 0);
+    console.PlaceCursor({.row = start_row, .visibility = 0});
     for (const char* line : {"banner", "notice", ""}) {
       console.PrintLine(line);
     }
@@ -311,9 +312,10 @@ TEST(TerminalMirror, OnALowTerminalEveryLineReachesTheScreenOrTheScrollback) {
     // one row by a line end, typed into with the cursor shown.
     console.PrintText(".COM file:");
     console.PrintLine("");
-    console.PlaceCursor(24, 11, 1, 11, 12);
+    console.PlaceCursor(
+        {.row = 24, .column = 11, .visibility = 1, .start_line = 11, .stop_line = 12});
     console.PrintLine("prog");
-    console.PlaceCursor(24, 15, 1);
+    console.PlaceCursor({.row = 24, .column = 15, .visibility = 1});
     console.WaitForKey();
     const int field_row = mirror.layout().block_top + 23;
     if (field_row < 1 || field_row > rows) {
@@ -321,7 +323,7 @@ TEST(TerminalMirror, OnALowTerminalEveryLineReachesTheScreenOrTheScrollback) {
     } else {
       EXPECT_EQ(".COM file:prog", terminal.Row(field_row));
     }
-    console.PlaceCursor(24, 15, 0);
+    console.PlaceCursor({.row = 24, .column = 15, .visibility = 0});
     console.PrintLine("");
     for (const char* line :
          {"translating in file PROG.BAS...", "", "data transfer correct terminated (25)."}) {
@@ -359,7 +361,8 @@ TEST(TerminalMirror, CursorShapeChangesOnlyWhereItCanBePutBack) {
     SCOPED_TRACE(own_style ? "style told" : "style unknown");
     ConsoleOnTerminal on(25, 80, {.block_top = 1, .columns = 80, .cursor_style = own_style});
     auto& [terminal, sink, mirror, keys, console] = on;
-    console.PlaceCursor(3, 4, 1, 11, 12);
+    console.PlaceCursor(
+        {.row = 3, .column = 4, .visibility = 1, .start_line = 11, .stop_line = 12});
     mirror.BeforeKey(console.model());  // a shown cursor is drawn when a key is awaited
     EXPECT_EQ(own_style ? std::optional<int>{3} : std::nullopt, terminal.cursor_style());
     // Taken again after a stop: the shape is set again.
@@ -378,7 +381,7 @@ TEST(TerminalMirror, OnANarrowedTerminalNothingIsDrawnPastTheRightEdge) {
   mirror.DrawMoved(console.model(), {.columns = 60}, terminal.cursor_row());
   const std::string long_line = "0123456789" + std::string(69, 'x');
   console.PrintText(long_line);
-  console.PlaceCursor(2, 75);
+  console.PlaceCursor({.row = 2, .column = 75});
   EXPECT_FALSE(terminal.went_past_edge());
   EXPECT_EQ(long_line.substr(0, 60), terminal.Row(2));
   EXPECT_EQ(60, terminal.cursor_column());

@@ -116,14 +116,15 @@ void Step(Console& console, const std::string& step, const std::string& dump_pat
       console.PrintNumber(static_cast<std::int16_t>(std::stoi(value)));
     } else if (name == "place") {
       const auto v = Values(value);
-      console.PlaceCursor(v[0], v[1], v[2], v[3], v[4]);
+      console.PlaceCursor(
+          {.row = v[0], .column = v[1], .visibility = v[2], .start_line = v[3], .stop_line = v[4]});
     } else if (name == "window") {
       const auto v = Values(value);
       console.SetTextWindow(v[0].value_or(0), v[1].value_or(0));
     } else if (name == "start") {
       const int row = console.CursorRow();
       console.SetTextWindow(1, 25);
-      console.PlaceCursor(row, std::nullopt);
+      console.PlaceCursor({.row = row});
     } else if (name == "dump") {
       Dump(console, dump_path, failures);
     } else if (name == "keys") {
