@@ -190,6 +190,42 @@ INSTANTIATE_TEST_SUITE_P(JobControl, StopAtThePrompt,
                                            StopCase{"stop then bg then fg", true}),
                          [](const auto& case_info) { return TestName(case_info.param.situation); });
 
+// SIGSTOP, which the run cannot see, leaves the terminal as the run had it;
+// the user puts it right, the shell writes, and after `fg` the block is
+// drawn anew below what the shell wrote.
+TEST(StopTheRunCannotSee, DrawsTheBlockAnewBelowWhatTheShellWrote) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const ShellPane pane(dir);
+  const int pid = pane.StartJob("");
+  ASSERT_NE(0, pid);
+  pane.WaitForLine(".COM file:");
+  pane.tmux().SendText("pr");
+  pane.WaitForLine(".COM file:pr");
+
+  kill(pid, SIGSTOP);
+  ASSERT_TRUE(WaitForProcessState(pid, 'T'));
+  pane.WaitForLine("Stopped");
+  // The terminal is still raw: Ctrl+J ends the line.
+  pane.tmux().SendText("stty sane");
+  pane.tmux().SendKeys({"C-j"});
+  pane.Type("echo meanwhile");
+  pane.WaitForLine("meanwhile");
+  pane.Type("fg");
+  EXPECT_TRUE(pane.tmux().WaitFor([&](const ScreenLines& lines) {
+    return DrawnRightBelowTheShell(lines, {BannerRows()[0], BannerRows()[1], "", ".COM file:pr"});
+  })) << "not drawn anew:\n"
+      << Show(pane.tmux().last_screen());
+
+  pane.tmux().SendText("og");
+  pane.tmux().SendKeys({"Enter"});
+  pane.WaitForLine(".BAS file[PROG.BAS]:");
+  pane.tmux().SendKeys({"Enter"});
+  pane.WaitForLine("data transfer correct terminated (32).");
+  EXPECT_TRUE(WaitForProcessState(pid, ' '));
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
 struct ConversionStopCase {
   const char* situation;
   int rows;  // of the terminal; on 40 the block ends above its last row
