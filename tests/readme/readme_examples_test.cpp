@@ -14,6 +14,7 @@
 #include "support/child.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
+#include "support/tmux.h"
 
 namespace zembrax::testing {
 namespace {
@@ -72,7 +73,8 @@ std::string ShownDataLines() {
 ProgramResult RunShell(const TempDir& dir, const std::string& command) {
   const TempDir bin;
   EXPECT_EQ(0, symlink(ZEMBRAX_BINARY, (bin / "zembrax").c_str()));
-  return RunProgram("/bin/sh", {"-c", "PATH=" + bin.path() + ":$PATH; " + command}, dir.path());
+  return RunProgram("/bin/sh", {"-c", "PATH=" + ShellQuoted(bin.path()) + ":$PATH; " + command},
+                    dir.path());
 }
 
 TEST(ReadmeExamples, TheFirstCommandWritesTheExamplesDataLines) {
@@ -135,6 +137,13 @@ TEST(ReadmeExamples, TheMakeRuleDeletesAPartialTargetSoTheNextMakeMakesItAgain) 
   EXPECT_EQ(DataLinesOf(program), dir.Read("PROG.BAS"));
 }
 
+// A path as one word of a shell line, written as a replacement of
+// std::regex_replace, to which "$" is special. The clone may be anywhere,
+// blanks in its path included.
+std::string ShellWordReplacement(const std::string& path) {
+  return std::regex_replace(ShellQuoted(path), std::regex("\\$"), "$$$$");
+}
+
 // The README's line of a block that starts with start, made to work on
 // places of the test's: no sudo, prefix for /usr/local, the build folder
 // of this build for build/.
@@ -144,9 +153,9 @@ std::string AdaptedLine(const std::string& start, const std::string& prefix) {
     for (std::string line; std::getline(lines, line);) {
       if (line.starts_with(start)) {
         line = std::regex_replace(line, std::regex("sudo "), "");
-        line = std::regex_replace(line, std::regex("/usr/local"), prefix);
+        line = std::regex_replace(line, std::regex("/usr/local"), ShellWordReplacement(prefix));
         return std::regex_replace(line, std::regex(" build([ /])"),
-                                  " " + std::string(ZEMBRAX_BUILD_DIR) + "$1");
+                                  " " + ShellWordReplacement(ZEMBRAX_BUILD_DIR) + "$1");
       }
     }
   }
@@ -192,8 +201,8 @@ TEST(ReadmeExamples, TheUninstallRemovesItsOwnInstallAndNothingElse) {
   EXPECT_LT(std::filesystem::file_size(ours + "/bin/zembrax"),
             std::filesystem::file_size(ZEMBRAX_BINARY))
       << "installed stripped of its debug information";
-  const ProgramResult elsewhere =
-      RunShell(dir, "cmake --install " + std::string(ZEMBRAX_BUILD_DIR) + " --prefix " + other);
+  const ProgramResult elsewhere = RunShell(
+      dir, "cmake --install " + ShellQuoted(ZEMBRAX_BUILD_DIR) + " --prefix " + ShellQuoted(other));
   ASSERT_EQ(0, elsewhere.exit_code) << elsewhere.output;
 
   const ProgramResult removal = RunShell(dir, AdaptedLine("sudo xargs", ours));
