@@ -13,11 +13,15 @@ set(ZEMBRAX_COMPRESSED_DOCS)
 foreach(source doc/zembrax.1 debian/changelog)
   get_filename_component(name ${source} NAME)
   set(compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+  # The redirection goes through sh with each path one quoted argument, so
+  # the tree may lie in a folder of any name (blanks, quotes, dollars).
   add_custom_command(
     OUTPUT ${compressed}
-    COMMAND ${ZEMBRAX_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${compressed}
+    COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${ZEMBRAX_GZIP} ${PROJECT_SOURCE_DIR}/${source}
+            ${compressed}
     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
-    COMMENT "Compressing ${source}")
+    COMMENT "Compressing ${source}"
+    VERBATIM)
   list(APPEND ZEMBRAX_COMPRESSED_DOCS ${compressed})
 endforeach()
 add_custom_target(zembrax_compressed_docs ALL DEPENDS ${ZEMBRAX_COMPRESSED_DOCS})
