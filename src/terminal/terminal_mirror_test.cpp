@@ -236,6 +236,59 @@ TEST(TerminalMirror, DrawnAgainAfterAResizeTheShellsLinesAboveStay) {
   }
 }
 
+// Draws on the terminal mirror, and at the second scroll of an operation
+// first draws again as after a resize noticed there, as the event handler
+// does: the first scroll is then made but not written yet.
+class ResizedAtTheSecondScroll : public ScreenMirror {
+ public:
+  ResizedAtTheSecondScroll(TerminalMirror& mirror, const FakeTerminal& terminal)
+      : mirror_(mirror), terminal_(terminal) {}
+  void BeforeOperation(const ScreenModel& model) override { mirror_.BeforeOperation(model); }
+  void Printed(const ScreenModel& model, int row, int column) override {
+    mirror_.Printed(model, row, column);
+  }
+  void LineEnd(const ScreenModel& model) override { mirror_.LineEnd(model); }
+  void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
+    if (++scrolls_ == 2) {
+      mirror_.DrawMoved(model, mirror_.layout(), terminal_.cursor_row());
+    }
+    mirror_.BeforeScroll(model, top, bottom);
+  }
+  void Show(const ScreenModel& model) override {
+    scrolls_ = 0;
+    mirror_.Show(model);
+  }
+  void BeforeKey(const ScreenModel& model) override { mirror_.BeforeKey(model); }
+  void Close(const ScreenModel& model) override { mirror_.Close(model); }
+
+ private:
+  TerminalMirror& mirror_;
+  const FakeTerminal& terminal_;
+  int scrolls_ = 0;
+};
+
+// A resize noticed while a scroll waits to be written: the scroll is made
+// again in the new place, so the shell's lines above the block move with it.
+TEST(TerminalMirror, AResizeBetweenTwoScrollsMakesTheFirstAgain) {
+  FakeTerminal terminal(25, 80);
+  StringSink sink(terminal);
+  terminal.Feed("$ one\r\n$ two\r\n$ three\r\n");
+  TerminalMirror mirror(sink, {.block_top = 1, .columns = 80}, 4);
+  ResizedAtTheSecondScroll resized(mirror, terminal);
+  ScriptedKeys keys{};
+  Console console(keys, &resized, {.row = 4, .column = 1});
+  for (int i = 1; i <= 20; ++i) {
+    console.PrintLine("line " + std::to_string(i));
+  }
+  // Two rows on the window's bottom row: two scrolls in one operation.
+  console.PrintLine(std::string(80, 'x') + std::string(80, 'y'));
+
+  EXPECT_EQ("$ three", terminal.Row(1)) << "the shell's lines scrolled twice";
+  for (int row = 2; row <= kScreenRows; ++row) {
+    EXPECT_EQ(testing::ShownText(console.model(), row), terminal.Row(row)) << "row " << row;
+  }
+}
+
 // Terminals that reflow rows on a resize keep written blanks as text, so no
 // row may end in blanks the mirror wrote: each is its text, then an erase.
 TEST(TerminalMirror, NoRowEndsInWrittenBlanks) {
