@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -119,13 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
 // the cursor style request as xterm does, with a steady block, and when it
 // tells_modes the requests for
 // the scroll region (rows 3 to 20), autowrap (off) and the cursor (hidden)
-// too; keys are typed when the prompts show.
+// too; keys are typed when the prompts show. When stopped_at_prompt, the
+// run is sent SIGTSTP at the first prompt (the kernel drops the stop: no
+// shell would continue it) and autowrap and the cursor count as turned on
+// meanwhile; the name is typed once the terminal was asked again.
 class AnsweringTerminal {
  public:
   explicit AnsweringTerminal(const TempDir& dir, bool tells_modes = false,
                              const std::string& position = "\x1b[1;1R",
-                             const std::string& attributes = kXtermAttributes)
-      : tells_modes_(tells_modes), position_(position), attributes_(attributes) {
+                             const std::string& attributes = kXtermAttributes,
+                             bool stopped_at_prompt = false)
+      : tells_modes_(tells_modes),
+        stopped_at_prompt_(stopped_at_prompt),
+        position_(position),
+        attributes_(attributes) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -198,20 +206,27 @@ class AnsweringTerminal {
       }
       if (const std::size_t at = output_.find("\x1b[?7$p", answered_autowrap);
           tells_modes_ && at != std::string::npos) {
-        Send("\x1b[?7;2$y");
+        Send(stopped_ ? "\x1b[?7;1$y" : "\x1b[?7;2$y");
         answered_autowrap = at + 1;
       }
       if (const std::size_t at = output_.find("\x1b[?25$p", answered_cursor);
           tells_modes_ && at != std::string::npos) {
-        Send("\x1b[?25;2$y");
+        Send(stopped_ ? "\x1b[?25;1$y" : "\x1b[?25;2$y");
         answered_cursor = at + 1;
       }
       if (const std::size_t at = output_.find("\x1b[6n", answered_position);
           at != std::string::npos) {
         Send(position_);
         answered_position = at + 1;
+        // The position is asked last: whatever is asked with it came first.
+        asked_after_stop_ = stopped_;
       }
-      if (!typed_name && output_.find(".COM file:") != std::string::npos) {
+      if (stopped_at_prompt_ && !stopped_ && output_.find(".COM file:") != std::string::npos) {
+        kill(child_, SIGTSTP);
+        stopped_ = true;
+      }
+      if (!typed_name && output_.find(".COM file:") != std::string::npos &&
+          (!stopped_at_prompt_ || asked_after_stop_)) {
         Send("prog\r");
         typed_name = true;
       }
@@ -231,8 +246,11 @@ class AnsweringTerminal {
   }
 
   bool tells_modes_;
-  std::string position_;    // the cursor position report it sends
-  std::string attributes_;  // the device attributes it sends
+  bool stopped_at_prompt_;
+  bool stopped_ = false;           // the stop was sent
+  bool asked_after_stop_ = false;  // the terminal was asked again after it
+  std::string position_;           // the cursor position report it sends
+  std::string attributes_;         // the device attributes it sends
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
@@ -275,8 +293,12 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     std::string position;  // the cursor's at the start
     std::string attributes;
     std::string region, autowrap, cursor;
+    bool stopped_at_prompt = false;
   };
   const Case cases[] = {
+      // The user turned them on while the run was stopped: asked again after.
+      {"told, changed while stopped", true, "\x1b[1;1R", kXtermAttributes, "\x1b[3;20r", "\x1b[?7h",
+       "\x1b[?25h", true},
       {"told as xterm tells them", true, "\x1b[1;1R", kXtermAttributes, "\x1b[3;20r", "\x1b[?7l",
        "\x1b[?25l"},
       {"not told, the screen's top rows used", false, "\x1b[1;1R", kXtermAttributes, "", "\x1b[?7h",
@@ -291,7 +313,7 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     SCOPED_TRACE(c.situation);
     TempDir dir;
     dir.Write("PROG.COM", ExampleProgram());
-    AnsweringTerminal terminal(dir, c.tells_modes, c.position, c.attributes);
+    AnsweringTerminal terminal(dir, c.tells_modes, c.position, c.attributes, c.stopped_at_prompt);
     const std::string bytes = terminal.Run();
     EXPECT_EQ(0, terminal.exit_status());
     EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
