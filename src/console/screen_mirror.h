@@ -10,6 +10,9 @@ class ScreenModel;
 class ScreenMirror {
  public:
   virtual ~ScreenMirror() = default;
+
+  // Called by the console, before an operation:
+
   // A console operation is about to change the model; Show follows, also
   // when it fails.
   virtual void BeforeOperation(const ScreenModel& model) = 0;
@@ -24,7 +27,7 @@ class ScreenMirror {
   // Rows top..bottom are about to move up by one; the model still shows them.
   virtual void BeforeScroll(const ScreenModel& model, int top, int bottom) = 0;
 
-  // Called by the console, between operations:
+  // Called by the console, after an operation and between operations:
 
   // A console operation has finished (also one that failed).
   virtual void Show(const ScreenModel& model) = 0;
