@@ -1,10 +1,16 @@
-// Standard output left non-blocking by the caller, on a pipe that nobody
-// reads for a while: the run waits for room, and no byte of its screen is lost.
+// Standard output left non-blocking by the caller, on a pipe or a terminal
+// that nobody reads for a while: the run waits for room, and no byte of its
+// screen is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -12,9 +18,12 @@
 #include "support/child.h"
 #include "support/coverage_reports.h"
 #include "support/temp_dir.h"
+#include "support/traced_window.h"
 
 namespace zembrax::faults {
 namespace {
+
+using testing::SystemCallOf;
 
 // Writes into the non-blocking pipe until it takes no more; what went in.
 std::string Fill(int fd) {
@@ -79,6 +88,92 @@ TEST(NonBlockingOutput, AFullPipeDelaysTheScreenButLosesNothing) {
   EXPECT_EQ(filler, output.substr(0, filler.size()));
   EXPECT_EQ(Converting("OUT.BAS") + testing::ReportLine(program.size()),
             testing::WithoutCoverageReports(output.substr(filler.size())));
+  EXPECT_EQ(0, exit_code);
+  EXPECT_EQ(DataLinesOf(program), dir.Read("OUT.BAS"));
+}
+
+// True when the program waits in poll() with no time limit: its system
+// call's number and poll's third argument, as /proc shows them.
+bool WaitsInPollWithoutEnd(pid_t pid) {
+  std::istringstream file(SystemCallOf(pid));
+  std::string number;
+  std::string fd;
+  std::string count;
+  std::string timeout;
+  file >> number >> fd >> count >> timeout;
+  return number == std::to_string(SYS_poll) && timeout == "0xffffffff";
+}
+
+// The screen on a terminal whose output the caller left non-blocking, full
+// when the run starts to draw; the window is resized while the run waits
+// for room (its wait ends early): nothing is lost, and the run succeeds.
+TEST(NonBlockingOutput, AFullTerminalAndAResizeMeanwhileLoseNothing) {
+  testing::TempDir dir;
+  const std::string program = RandomBytes(300, 10);
+  dir.Write("PROG.COM", program);
+  int master = -1;
+  int slave = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
+  const std::string slave_name = ttyname(slave);
+  // Its own open file, so that only the output is non-blocking.
+  const int output = open(slave_name.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(output, 0);
+
+  const pid_t child = testing::ForkChild();
+  ASSERT_GE(child, 0) << "fork failed";
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    close(master);
+    close(slave);
+    close(output);
+    if (chdir(dir.path().c_str()) != 0) {
+      _exit(122);
+    }
+    setenv("TERM", "xterm", 1);
+    execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", "out.bas", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  // The run asks where the cursor is; the output is filled before the
+  // answer, so the screen's first write finds no room. A terminal moves what
+  // was written on to the reading side a little later, which makes room
+  // again: filled until no room comes back.
+  std::string asked;
+  char buffer[4096];
+  while (asked.find("\x1b[6n") == std::string::npos) {
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    ASSERT_GT(count, 0) << "the run asked nothing";
+    asked.append(buffer, static_cast<std::size_t>(count));
+  }
+  struct pollfd room {
+    output, POLLOUT, 0
+  };
+  do {
+    Fill(output);
+  } while (poll(&room, 1, 200) > 0);
+  close(output);
+  const std::string position = "\x1b[1;1R";
+  ASSERT_EQ(static_cast<ssize_t>(position.size()), write(master, position.data(), position.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!WaitsInPollWithoutEnd(child) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(WaitsInPollWithoutEnd(child))
+      << "the run never waited for room: " << SystemCallOf(child);
+  size.ws_col = 100;
+  ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &size));
+  while (read(master, buffer, sizeof buffer) > 0) {
+  }
+  close(master);
+  const int exit_code = testing::WaitForChild(child);
+
   EXPECT_EQ(0, exit_code);
   EXPECT_EQ(DataLinesOf(program), dir.Read("OUT.BAS"));
 }
