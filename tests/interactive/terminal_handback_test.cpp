@@ -3,12 +3,7 @@
 // again.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <regex>
@@ -16,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/child.h"
 #include "support/example_program.h"
+#include "support/pty_program.h"
 #include "support/run_screens.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
@@ -133,32 +128,8 @@ class AnsweringTerminal {
       : tells_modes_(tells_modes),
         stopped_at_prompt_(stopped_at_prompt),
         position_(position),
-        attributes_(attributes) {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    EXPECT_EQ(0, openpty(&master_, &slave_, nullptr, nullptr, &size));
-    child_ = ForkChild();
-    if (child_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      for (int fd = 0; fd <= 2; ++fd) {
-        dup2(slave_, fd);
-      }
-      close(master_);
-      close(slave_);
-      if (chdir(dir.path().c_str()) != 0) {
-        _exit(126);
-      }
-      setenv("TERM", "xterm", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      unsetenv("LC_ALL");
-      execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(slave_);
-  }
-  ~AnsweringTerminal() { close(master_); }
+        attributes_(attributes),
+        program_(kBinary, dir.path(), "xterm") {}
 
   // Answers and types until the program ends; all it wrote.
   std::string Run() {
@@ -171,79 +142,62 @@ class AnsweringTerminal {
     bool typed_name = false;
     bool typed_default = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      struct pollfd ready {
-        master_, POLLIN, 0
-      };
-      const int polled = poll(&ready, 1, 100);
-      if (polled < 0) {
-        break;
-      }
-      if (polled == 0) {
-        continue;
-      }
-      char bytes[4096];
-      const ssize_t count = read(master_, bytes, sizeof bytes);
-      if (count <= 0) {
-        break;  // the program has ended and closed the terminal
-      }
-      output_.append(bytes, static_cast<std::size_t>(count));
+    while (std::chrono::steady_clock::now() < deadline && program_.ReadSome()) {
+      const std::string& output = program_.output();
       // Answers in the order asked, each query once.
-      if (const std::size_t at = output_.find("\x1b[c", answered_attributes);
+      if (const std::size_t at = output.find("\x1b[c", answered_attributes);
           at != std::string::npos) {
         Send(attributes_);
         answered_attributes = at + 1;
       }
-      if (const std::size_t at = output_.find(kCursorStyleQuery, answered_style);
+      if (const std::size_t at = output.find(kCursorStyleQuery, answered_style);
           at != std::string::npos) {
         Send("\x1bP1$r2 q\x1b\\");
         answered_style = at + 1;
       }
-      if (const std::size_t at = output_.find("\x1bP$qr\x1b\\", answered_region);
+      if (const std::size_t at = output.find("\x1bP$qr\x1b\\", answered_region);
           tells_modes_ && at != std::string::npos) {
         Send("\x1bP1$r3;20r\x1b\\");
         answered_region = at + 1;
       }
-      if (const std::size_t at = output_.find("\x1b[?7$p", answered_autowrap);
+      if (const std::size_t at = output.find("\x1b[?7$p", answered_autowrap);
           tells_modes_ && at != std::string::npos) {
         Send(stopped_ ? "\x1b[?7;1$y" : "\x1b[?7;2$y");
         answered_autowrap = at + 1;
       }
-      if (const std::size_t at = output_.find("\x1b[?25$p", answered_cursor);
+      if (const std::size_t at = output.find("\x1b[?25$p", answered_cursor);
           tells_modes_ && at != std::string::npos) {
         Send(stopped_ ? "\x1b[?25;1$y" : "\x1b[?25;2$y");
         answered_cursor = at + 1;
       }
-      if (const std::size_t at = output_.find("\x1b[6n", answered_position);
+      if (const std::size_t at = output.find("\x1b[6n", answered_position);
           at != std::string::npos) {
         Send(position_);
         answered_position = at + 1;
         // The position is asked last: whatever is asked with it came first.
         asked_after_stop_ = stopped_;
       }
-      if (stopped_at_prompt_ && !stopped_ && output_.find(".COM file:") != std::string::npos) {
-        kill(child_, SIGTSTP);
+      if (stopped_at_prompt_ && !stopped_ && output.find(".COM file:") != std::string::npos) {
+        kill(program_.pid(), SIGTSTP);
         stopped_ = true;
       }
-      if (!typed_name && output_.find(".COM file:") != std::string::npos &&
+      if (!typed_name && output.find(".COM file:") != std::string::npos &&
           (!stopped_at_prompt_ || asked_after_stop_)) {
         Send("prog\r");
         typed_name = true;
       }
-      if (!typed_default && output_.find(".BAS file[") != std::string::npos) {
+      if (!typed_default && output.find(".BAS file[") != std::string::npos) {
         Send("\r");
         typed_default = true;
       }
     }
-    exit_status_ = WaitForChild(child_);
-    return output_;
+    exit_status_ = program_.Wait();
+    return program_.output();
   }
   int exit_status() const { return exit_status_; }
 
  private:
-  void Send(const std::string& bytes) const {
-    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(master_, bytes.data(), bytes.size()));
-  }
+  void Send(const std::string& bytes) const { program_.Type(bytes); }
 
   bool tells_modes_;
   bool stopped_at_prompt_;
@@ -251,10 +205,7 @@ class AnsweringTerminal {
   bool asked_after_stop_ = false;  // the terminal was asked again after it
   std::string position_;           // the cursor position report it sends
   std::string attributes_;         // the device attributes it sends
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t child_ = -1;
-  std::string output_;
+  PtyProgram program_;
   int exit_status_ = -1;
 };
 
