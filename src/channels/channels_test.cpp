@@ -33,6 +33,17 @@ using testing::ScriptedHost;
 
 class ChannelsTest : public ::testing::Test {
  protected:
+  // in.com as the first size bytes of "0123456789abcdef" (at most 16): cut
+  // in place, or grown with the bytes that follow, so that a channel open
+  // on it sees the change.
+  void ResizeInput(std::uintmax_t size) const {
+    const std::string input = dir_ / "in.com";
+    if (!fs::exists(input) || size > fs::file_size(input)) {
+      dir_.Write("in.com", "0123456789abcdef");
+    }
+    fs::resize_file(input, size);
+  }
+
   testing::TempDir dir_;
   PosixFileHost host_;
   DirectoriesInDir directories_{dir_.path()};
@@ -202,17 +213,13 @@ TEST_F(ChannelsTest, ReadsOfBytesCutSinceTheLengthWasToldFail) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    dir_.Write("in.com", "0123456789abcdef");
-    fs::resize_file(dir_ / "in.com", 10);
+    ResizeInput(10);
     Channels channels(host_, directories_);
     channels.OpenBinary("IN.COM", 1);
     if (c.length_told) {
       EXPECT_EQ(10, channels.LengthOf(1));
     }
-    if (c.new_size > 10) {
-      dir_.Write("in.com", "0123456789abcdef");
-    }
-    fs::resize_file(dir_ / "in.com", c.new_size);
+    ResizeInput(c.new_size);
 
     std::array<std::uint8_t, 4> destination{};
     const int number = FailureNumber([&] { channels.ReadAt(1, c.position, destination); });
@@ -242,22 +249,18 @@ TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    dir_.Write("in.com", "0123456789abcdef");
-    fs::resize_file(dir_ / "in.com", 10);
+    ResizeInput(10);
     Channels channels(host_, directories_);
     channels.OpenBinary("IN.COM", 1);
     ASSERT_EQ(10, channels.LengthOf(1));
-    if (c.new_size > 10) {
-      dir_.Write("in.com", "0123456789abcdef");
-    }
-    fs::resize_file(dir_ / "in.com", c.new_size);
+    ResizeInput(c.new_size);
 
     std::int32_t second = -1;
     EXPECT_EQ(c.number, FailureNumber([&] { second = channels.LengthOf(1); }));
     if (c.number == 0) {
       EXPECT_EQ(10, second);
       // A cut after the second answer still fails the bytes counted on.
-      fs::resize_file(dir_ / "in.com", 8);
+      ResizeInput(8);
       std::array<std::uint8_t, 4> destination{};
       EXPECT_EQ(62, FailureNumber([&] { channels.ReadAt(1, 9, destination); }));
     }
