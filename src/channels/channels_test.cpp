@@ -52,7 +52,7 @@ class ChannelsTest : public ::testing::Test {
 std::string Bytes(std::size_t count, char first = 'a') {
   std::string bytes;
   for (std::size_t i = 0; i < count; ++i) {
-    bytes += static_cast<char>(first + i % 26);
+    bytes += static_cast<char>(first + static_cast<int>(i % 26));
   }
   return bytes;
 }
