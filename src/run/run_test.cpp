@@ -111,24 +111,29 @@ void ExpectRowsFromRow4(const Console& console, const std::vector<std::string>& 
   }
 }
 
-// A whole run over dir with the keys given, on the in-memory screen.
-struct PromptRun {
-  PromptRun(const TempDir& dir, std::vector<std::string> typed)
-      : keys(std::move(typed)),
-        console(keys),
-        directories(dir.path()),
-        channels(files, directories),
-        dos(directories),
-        search(dos),
-        end(zembrax::Run("", console, channels, search)) {}
+// The channels and the directory search of a run over dir, with files as the host.
+struct RunLayers {
+  RunLayers(FileHost& files, const TempDir& dir)
+      : directories(dir.path()), channels(files, directories), dos(directories), search(dos) {}
+  RunEnd Run(const std::string& command_line, Console& console) {
+    return zembrax::Run(command_line, console, channels, search);
+  }
 
-  ScriptedKeys keys;
-  Console console;
-  PosixFileHost files;
   testing::DirectoriesInDir directories;
   Channels channels;
   HostDosServices dos;
   DirectorySearch search;
+};
+
+// A whole run over dir with the keys given, on the in-memory screen.
+struct PromptRun {
+  PromptRun(const TempDir& dir, std::vector<std::string> typed)
+      : keys(std::move(typed)), console(keys), layers(files, dir), end(layers.Run("", console)) {}
+
+  ScriptedKeys keys;
+  Console console;
+  PosixFileHost files;
+  RunLayers layers;
   RunEnd end;
 };
 
@@ -222,11 +227,8 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     if (c.writes_fail) {
       files.write_answer = HostCondition::kNoRoom;
     }
-    testing::DirectoriesInDir directories(dir.path());
-    Channels channels(files, directories);
-    HostDosServices dos(directories);
-    DirectorySearch search(dos);
-    const RunEnd end = zembrax::Run("prog", console, channels, search);
+    RunLayers layers(files, dir);
+    const RunEnd end = layers.Run("prog", console);
     EXPECT_EQ(1, end.exit_status);
     EXPECT_EQ(c.why, end.why);
 
@@ -249,11 +251,8 @@ TEST(RunEnding, OutOfMemoryDuringTheConversionKeepsTheLinesWritten) {
   Console console(keys);
   testing::ScriptedHost files;
   files.out_of_memory_at_write = 5;
-  testing::DirectoriesInDir directories(dir.path());
-  Channels channels(files, directories);
-  HostDosServices dos(directories);
-  DirectorySearch search(dos);
-  const RunEnd end = zembrax::Run("prog", console, channels, search);
+  RunLayers layers(files, dir);
+  const RunEnd end = layers.Run("prog", console);
 
   EXPECT_EQ(1, end.exit_status);
   EXPECT_EQ("error by data transfer ! ecode: 7", end.why);
