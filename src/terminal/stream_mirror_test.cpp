@@ -14,6 +14,13 @@
 namespace zembrax {
 namespace {
 
+// The cursor shown at row, column, shaped as the line editor shows it at a
+// prompt.
+void ShowCursorAt(Console& console, int row, int column) {
+  console.PlaceCursor(
+      {.row = row, .column = column, .visibility = 1, .start_line = 11, .stop_line = 12});
+}
+
 class StreamConsoleTest : public ::testing::Test {
  protected:
   ScriptedKeys keys{};
@@ -100,7 +107,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
       {"an editor's redraws, a line end and back each time, make one line",
        [](Console& c) {
          c.PrintText("name:");
-         c.PlaceCursor({.row = 1, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
+         ShowCursorAt(c, 1, 6);
          c.PrintLine("ab");
          c.PlaceCursor({.row = 1, .column = 8});
          c.PlaceCursor({.row = 1, .column = 6});
@@ -125,8 +132,7 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PlaceCursor({.row = 25, .column = 1});
          c.PrintText("name:");
          c.PrintLine("");
-         c.PlaceCursor(
-             {.row = 24, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
+         ShowCursorAt(c, 24, 6);
          c.PrintLine("x");
          c.PlaceCursor({.row = 24, .column = 7});
          c.PlaceCursor({.row = 24, .column = 7, .visibility = 0});
@@ -173,7 +179,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
       {"the prompt, then the answer with its line end",
        [](Console& c, const std::function<void()>& wait) {
          c.PrintText("name:");
-         c.PlaceCursor({.row = 1, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
+         ShowCursorAt(c, 1, 6);
          wait();
          c.PrintText("ab");
          wait();
@@ -183,7 +189,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
        "name:ab\n"},
       {"the row a line end left is seen before the wait",
        [](Console& c, const std::function<void()>& wait) {
-         c.PlaceCursor({.row = 1, .column = 1, .visibility = 1, .start_line = 11, .stop_line = 12});
+         ShowCursorAt(c, 1, 1);
          c.PrintLine("top");
          wait();
          c.PrintText("z");
@@ -193,7 +199,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
       {"an editor's redraws after the prompt is shown",
        [](Console& c, const std::function<void()>& wait) {
          c.PrintText("name:");
-         c.PlaceCursor({.row = 1, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
+         ShowCursorAt(c, 1, 6);
          wait();
          c.PrintLine("ab");
          c.PlaceCursor({.row = 1, .column = 8});
@@ -214,8 +220,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
          c.PlaceCursor({.row = 25, .column = 1});
          c.PrintText("name:");
          c.PrintLine("");
-         c.PlaceCursor(
-             {.row = 24, .column = 6, .visibility = 1, .start_line = 11, .stop_line = 12});
+         ShowCursorAt(c, 24, 6);
          wait();
          c.PrintLine("x");
          c.PlaceCursor({.row = 24, .column = 7});
