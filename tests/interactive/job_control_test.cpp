@@ -400,5 +400,36 @@ TEST(BackgroundJob, WithTheScreenRedirectedConvertsWithoutStopping) {
   EXPECT_EQ(modes, pane.Modes()) << "the terminal's modes were changed";
 }
 
+// After a continue the run's modes are set again; a terminal that refuses
+// them (every ioctl fails, made so by strace) is not asked again and again:
+// the run goes on and converts.
+TEST(StrayContinue, ModesRefusedAfterItAreNotRetried) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  // The tmux server, started here, passes its environment on to the run.
+  const TracedRunOptions traced;
+  TmuxSession tmux(80, 25, dir.path(),
+                   "sh -c " + ShellQuoted("echo $$ > pid; exec " + ShellQuoted(ZEMBRAX_BINARY)));
+  const int pid = WaitForPidFile(dir, "pid");
+  ASSERT_NE(0, pid);
+  EXPECT_TRUE(tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:"); }));
+  const StraceAttached refused(pid, {"-f", "-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO"});
+  ASSERT_TRUE(refused.attached());
+
+  kill(pid, SIGCONT);
+  tmux.SendText("prog");
+  EXPECT_TRUE(
+      tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:prog"); }));
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor(
+      [](const ScreenLines& lines) { return ShowsRow(lines, ".BAS file[PROG.BAS]:"); }));
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(0, tmux.WaitForExit(std::chrono::seconds(20)));
+  EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+}
+
 }  // namespace
 }  // namespace zembrax::testing
