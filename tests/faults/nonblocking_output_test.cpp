@@ -17,6 +17,7 @@
 #include "faults/fault_run.h"
 #include "support/child.h"
 #include "support/coverage_reports.h"
+#include "support/pty_program.h"
 #include "support/temp_dir.h"
 #include "support/traced_window.h"
 
@@ -122,24 +123,12 @@ TEST(NonBlockingOutput, AFullTerminalAndAResizeMeanwhileLoseNothing) {
   const int output = open(slave_name.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(output, 0);
 
-  const pid_t child = testing::ForkChild();
+  const pid_t child = testing::StartOnTerminal({.program = ZEMBRAX_BINARY,
+                                                .arguments = {"prog", "out.bas"},
+                                                .working_directory = dir.path(),
+                                                .term = "xterm"},
+                                               master, slave, output);
   ASSERT_GE(child, 0) << "fork failed";
-  if (child == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(output, STDERR_FILENO);
-    close(master);
-    close(slave);
-    close(output);
-    if (chdir(dir.path().c_str()) != 0) {
-      _exit(122);
-    }
-    setenv("TERM", "xterm", 1);
-    execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "prog", "out.bas", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   close(slave);
   // The run asks where the cursor is; the output is filled before the
   // answer, so the screen's first write finds no room. A terminal moves what

@@ -9,10 +9,42 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/child.h"
 
 namespace zembrax::testing {
+
+pid_t StartOnTerminal(const TerminalStart& start, int master, int slave, int output) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(start.program.c_str()));
+  for (const auto& argument : start.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const pid_t child = ForkChild();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    close(master);
+    close(slave);
+    if (output != slave) {
+      close(output);
+    }
+    if (chdir(start.working_directory.c_str()) != 0) {
+      _exit(126);
+    }
+    setenv("TERM", start.term.c_str(), 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    execv(start.program.c_str(), argv.data());
+    _exit(127);
+  }
+  return child;
+}
 
 PtyProgram::PtyProgram(const std::string& program, const std::string& working_directory,
                        const std::string& term) {
@@ -24,24 +56,9 @@ PtyProgram::PtyProgram(const std::string& program, const std::string& working_di
     ADD_FAILURE() << "no pseudo-terminal";
     return;
   }
-  child_ = ForkChild();
-  if (child_ == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd <= 2; ++fd) {
-      dup2(slave, fd);
-    }
-    close(master_);
-    close(slave);
-    if (chdir(working_directory.c_str()) != 0) {
-      _exit(126);
-    }
-    setenv("TERM", term.c_str(), 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  child_ =
+      StartOnTerminal({.program = program, .working_directory = working_directory, .term = term},
+                      master_, slave, slave);
   close(slave);
 }
 

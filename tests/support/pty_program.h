@@ -1,13 +1,29 @@
-// A program started on a pseudo-terminal of its own, as from a shell in a
-// terminal window: the terminal is its controlling terminal and its
-// standard input, output and error, and the test holds the other side.
+// A program started on a pseudo-terminal, as from a shell in a terminal
+// window: the terminal is its controlling terminal and its standard input
+// (and output), and the test holds the other side.
 #pragma once
 
 #include <sys/types.h>
 #include <string>
+#include <vector>
 
 namespace zembrax::testing {
 
+struct TerminalStart {
+  std::string program;
+  std::vector<std::string> arguments{};  // after the program's own name
+  std::string working_directory;
+  std::string term;  // TERM; LANG is C.UTF-8 and LC_ALL unset
+};
+
+// Starts a program in a child on the pseudo-terminal of master and slave:
+// slave becomes its controlling terminal and standard input, output its
+// standard output and error (slave itself, or the terminal opened apart);
+// the child keeps none of the three descriptors as such. Its pid, or -1
+// when it could not fork (recorded in the test).
+pid_t StartOnTerminal(const TerminalStart& start, int master, int slave, int output);
+
+// The program alone on a terminal of its own.
 class PtyProgram {
  public:
   // Starts program without arguments in working_directory on a terminal of
