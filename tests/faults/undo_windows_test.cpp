@@ -225,14 +225,16 @@ bool WaitForCloseOf(const testing::BackgroundProgram& program, const std::string
     std::istringstream fields(SystemCallOf(program.pid()));
     long number = -1;
     std::string fd;
-    fields >> number >> fd;
-    std::error_code error;
-    const auto target =
-        std::filesystem::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/" +
-                                          std::to_string(std::stol(fd, nullptr, 16)),
-                                      error);
-    if (number == SYS_close && target == path) {
-      return true;
+    // A program that has already left the call reads "running" here.
+    if (fields >> number >> fd && number == SYS_close) {
+      std::error_code error;
+      const auto target =
+          std::filesystem::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/" +
+                                            std::to_string(std::stol(fd, nullptr, 16)),
+                                        error);
+      if (target == path) {
+        return true;
+      }
     }
     poll(nullptr, 0, 1);
   }
