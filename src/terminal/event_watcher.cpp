@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
-#include <cerrno>
 #include <csignal>
 #include <system_error>
 
+#include "signals/retry_interrupted.h"
 #include "terminal/terminal_event_handler.h"
 #include "terminal/terminal_events.h"
 
@@ -52,8 +52,7 @@ void EventWatcher::Stop() {
     return;
   }
   const char byte = 0;
-  while (write(stop_[1], &byte, 1) < 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return write(stop_[1], &byte, 1); });
   thread_.join();
 }
 
