@@ -1,6 +1,7 @@
 #include "terminal/terminal_answers.h"
 
 #include <charconv>
+#include <utility>
 
 #include "terminal/vt_sequences.h"
 
@@ -39,6 +40,19 @@ bool Skip(std::string_view bytes, std::size_t& position, char c) {
   return true;
 }
 
+// Reads two decimal numbers parted by ';' at position ("row;column").
+std::optional<std::pair<int, int>> NumberPair(std::string_view bytes, std::size_t& position) {
+  const auto first = Number(bytes, position);
+  if (!first || !Skip(bytes, position, ';')) {
+    return std::nullopt;
+  }
+  const auto second = Number(bytes, position);
+  if (!second) {
+    return std::nullopt;
+  }
+  return std::pair{*first, *second};
+}
+
 std::optional<bool> ModeState(int state) {
   if (state == kModeSet || state == kModePermanentlySet) {
     return true;
@@ -55,15 +69,11 @@ std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
   for (std::size_t begin = bytes.find(vt::kCsi); begin != std::string_view::npos;
        begin = bytes.find(vt::kCsi, begin + 1)) {
     std::size_t position = begin + vt::kCsi.size();
-    const auto row = Number(bytes, position);
-    if (!row || !Skip(bytes, position, ';')) {
+    const auto place = NumberPair(bytes, position);
+    if (!place || !Skip(bytes, position, vt::kCursorPositionFinal)) {
       continue;
     }
-    const auto column = Number(bytes, position);
-    if (!column || !Skip(bytes, position, vt::kCursorPositionFinal)) {
-      continue;
-    }
-    return CursorReport{*row, *column, begin, position};
+    return CursorReport{place->first, place->second, begin, position};
   }
   return std::nullopt;
 }
@@ -101,31 +111,24 @@ std::optional<int> CursorStyleOf(std::string_view setting) {
 
 std::optional<ScrollRegion> ScrollRegionOf(std::string_view setting) {
   std::size_t position = 0;
-  const auto top = Number(setting, position);
-  if (!top || !Skip(setting, position, ';')) {
+  const auto rows = NumberPair(setting, position);
+  if (!rows || setting.substr(position) != std::string_view(&vt::kScrollRegionFinal, 1) ||
+      rows->first < 1 || rows->first >= rows->second) {
     return std::nullopt;
   }
-  const auto bottom = Number(setting, position);
-  if (!bottom || setting.substr(position) != std::string_view(&vt::kScrollRegionFinal, 1) ||
-      *top < 1 || *top >= *bottom) {
-    return std::nullopt;
-  }
-  return ScrollRegion{*top, *bottom};
+  return ScrollRegion{rows->first, rows->second};
 }
 
 std::optional<ModeReport> FindModeReport(std::string_view bytes) {
   for (std::size_t begin = bytes.find(vt::kPrivateAnswerStart); begin != std::string_view::npos;
        begin = bytes.find(vt::kPrivateAnswerStart, begin + 1)) {
     std::size_t position = begin + vt::kPrivateAnswerStart.size();
-    const auto mode = Number(bytes, position);
-    if (!mode || !Skip(bytes, position, ';')) {
+    const auto answer = NumberPair(bytes, position);
+    if (!answer || bytes.substr(position, vt::kModeAnswerFinal.size()) != vt::kModeAnswerFinal) {
       continue;
     }
-    const auto state = Number(bytes, position);
-    if (!state || bytes.substr(position, vt::kModeAnswerFinal.size()) != vt::kModeAnswerFinal) {
-      continue;
-    }
-    return ModeReport{*mode, ModeState(*state), begin, position + vt::kModeAnswerFinal.size()};
+    return ModeReport{answer->first, ModeState(answer->second), begin,
+                      position + vt::kModeAnswerFinal.size()};
   }
   return std::nullopt;
 }
