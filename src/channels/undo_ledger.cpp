@@ -1,7 +1,6 @@
 #include "channels/undo_ledger.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zembrax {
 namespace {
@@ -10,6 +9,17 @@ namespace {
 constexpr std::uint64_t kChecksumPrime = 0x100000001b3ULL;
 
 constexpr std::size_t kMoveBufferSize = 4096;
+
+// The word at bytes, first byte lowest, as a partial word is filled: the
+// sum is the same on every host, however the bytes are cut into pieces.
+// (Compilers make this one load, byte-swapped on a big-endian host.)
+std::uint64_t LittleEndianWord(const std::uint8_t* bytes) noexcept {
+  std::uint64_t word = 0;
+  for (unsigned i = 0; i < sizeof word; ++i) {
+    word |= std::uint64_t{bytes[i]} << (8 * i);
+  }
+  return word;
+}
 
 // Copies the bytes from from up to until down to to (to < from), piece by
 // piece from the front, so no byte is overwritten before it was copied.
@@ -35,9 +45,7 @@ void UndoLedger::Checksum::Carry(std::span<const std::uint8_t> bytes) noexcept {
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (held_count == 0 && bytes.size() - at >= kWord) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + at, kWord);
-      value = (value ^ word) * kChecksumPrime;
+      value = (value ^ LittleEndianWord(bytes.data() + at)) * kChecksumPrime;
       at += kWord;
       continue;
     }
