@@ -294,13 +294,6 @@ Channels::OpenChannel& Channels::RequireReadable(int channel, std::int32_t posit
   return open;
 }
 
-void Channels::ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination) {
-  const OpenChannel& open = RequireReadable(channel, position);
-  const std::int64_t offset = std::int64_t{position} - 1;
-  TakeRead(offset, host_.ReadAt(open.handle, offset, destination), destination,
-           open.length_taken.value_or(0));
-}
-
 void Channels::ReadEach(int channel, std::int32_t first, std::int32_t last,
                         std::span<std::uint8_t> destination, ChannelReads& reads) {
   if (first > last) {
@@ -308,7 +301,7 @@ void Channels::ReadEach(int channel, std::int32_t first, std::int32_t last,
   }
   const OpenChannel& open = RequireReadable(channel, first);
 
-  // Each host read checked as ReadAt checks it, then handed on.
+  // Each host read checked, then handed on.
   class CheckedReads final : public PositionedReads {
    public:
     CheckedReads(std::span<std::uint8_t> destination, std::int64_t length_taken,
@@ -379,11 +372,6 @@ void Channels::WriteText(int channel, std::string_view text) {
     open.fill += take;
     done += take;
   }
-}
-
-void Channels::WriteLine(int channel, std::string_view text) {
-  WriteText(channel, text);
-  WriteText(channel, "\r\n");
 }
 
 // Writes the buffer with one host write and empties it, whatever the host

@@ -20,7 +20,7 @@ namespace zembrax {
 class ChannelReads {
  public:
   virtual ~ChannelReads() = default;
-  // The bytes read at the 1-based position, as ReadAt gives them.
+  // The bytes read at the 1-based position, as ReadEach gives them.
   virtual void Take(std::int32_t position, std::span<const std::uint8_t> bytes) = 0;
 };
 
@@ -44,13 +44,11 @@ class Channels {
   // missing one fails with 53 and is not created, and the name must mean
   // one file alone (see HostPathOfExisting, 64).
   void OpenBinary(const std::string& name, int channel);
-  // Copies bytes from the 1-based position; bytes past the end become 0,
-  // but a byte up to the length LengthOf took that cannot be read any more
-  // (the file was cut meanwhile) fails with 62.
-  void ReadAt(int channel, std::int32_t position, std::span<std::uint8_t> destination);
-  // ReadAt at each position from first to last in turn, into destination,
-  // each read's bytes handed to reads before the next read; a first past
-  // last reads nothing.
+  // At each 1-based position from first to last in turn, copies the bytes
+  // from there into destination and hands them to reads before the next
+  // read; a first past last reads nothing. Bytes past the end become 0, but
+  // a byte up to the length LengthOf took that cannot be read any more (the
+  // file was cut meanwhile) fails with 62.
   void ReadEach(int channel, std::int32_t first, std::int32_t last,
                 std::span<std::uint8_t> destination, ChannelReads& reads);
   // The file's length in bytes. On a binary channel the first length taken
@@ -59,8 +57,6 @@ class Channels {
   std::int32_t LengthOf(int channel);
   // Adds the text's bytes, unchanged, to the channel's output.
   void WriteText(int channel, std::string_view text);
-  // As WriteText, then CR LF.
-  void WriteLine(int channel, std::string_view text);
   // Writes the buffered output and closes; a channel not open is left alone.
   void CloseChannel(int channel);
   // Closes every open channel as CloseChannel does, then throws the first failure.

@@ -26,6 +26,7 @@ namespace zembrax {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 using testing::DirectoriesInDir;
 using testing::FailureNumber;
@@ -48,6 +49,15 @@ class ChannelsTest : public ::testing::Test {
   PosixFileHost host_;
   DirectoriesInDir directories_{dir_.path()};
 };
+
+// The one read at position, through ReadEach as the run reads.
+void ReadOnce(Channels& channels, int channel, std::int32_t position,
+              std::span<std::uint8_t> destination) {
+  struct Unused final : ChannelReads {
+    void Take(std::int32_t, std::span<const std::uint8_t>) override {}
+  } reads;
+  channels.ReadEach(channel, position, position, destination, reads);
+}
 
 std::string Bytes(std::size_t count, char first = 'a') {
   std::string bytes;
@@ -143,7 +153,7 @@ TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCas
   dir_.MakeDir("sub");
   Channels channels(host_, directories_);
   channels.OpenAppend("PROG.BAS", 1);
-  channels.WriteLine(1, "");
+  channels.WriteText(1, "\r\n");
   channels.OpenAppend("Sub\\new.bas", 2);
   channels.OpenBinary("in.com", 3);
   EXPECT_EQ(2, channels.LengthOf(3));
@@ -177,7 +187,7 @@ TEST_F(ChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
   for (const auto& c : cases) {
     std::array<std::uint8_t, 4> destination;
     destination.fill(0xEE);
-    const int number = FailureNumber([&] { channels.ReadAt(1, c.position, destination); });
+    const int number = FailureNumber([&] { ReadOnce(channels, 1, c.position, destination); });
     if (c.expected.empty()) {
       EXPECT_EQ(63, number) << "position " << c.position;
     } else {
@@ -222,7 +232,7 @@ TEST_F(ChannelsTest, ReadsOfBytesCutSinceTheLengthWasToldFail) {
     ResizeInput(c.new_size);
 
     std::array<std::uint8_t, 4> destination{};
-    const int number = FailureNumber([&] { channels.ReadAt(1, c.position, destination); });
+    const int number = FailureNumber([&] { ReadOnce(channels, 1, c.position, destination); });
     if (c.expected.empty()) {
       EXPECT_EQ(62, number);
     } else {
@@ -262,19 +272,57 @@ TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
       // A cut after the second answer still fails the bytes counted on.
       ResizeInput(8);
       std::array<std::uint8_t, 4> destination{};
-      EXPECT_EQ(62, FailureNumber([&] { channels.ReadAt(1, 9, destination); }));
+      EXPECT_EQ(62, FailureNumber([&] { ReadOnce(channels, 1, 9, destination); }));
     }
   }
 }
 
-TEST_F(ChannelsTest, ReadAtChecksPositionThenChannelThenMode) {
+// Each read's bytes reach the reader before the next read, so those read
+// before a failing one are taken.
+TEST_F(ChannelsTest, ReadsEachPositionInTurnAndHandsOnItsBytesAtOnce) {
+  struct Case {
+    const char* what;
+    std::int32_t first;
+    std::int32_t last;
+    std::uintmax_t cut_to;  // of the ten-byte file, after the length is told
+    std::string taken;      // each position and the bytes handed on there
+    int number;
+  };
+  const Case cases[] = {
+      {"every position", 1, 4, 10, "1:012 2:123 3:234 4:345 ", 0},
+      {"over the end", 9, 11, 10, "9:89\0 10:9\0\0 11:\0\0\0 "s, 0},
+      {"one position", 5, 5, 10, "5:456 ", 0},
+      {"first past last reads nothing", 5, 4, 10, "", 0},
+      {"a cut stops at the first lost byte", 1, 6, 4, "1:012 2:123 ", 62},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResizeInput(10);
+    Channels channels(host_, directories_);
+    channels.OpenBinary("IN.COM", 1);
+    ASSERT_EQ(10, channels.LengthOf(1));
+    ResizeInput(c.cut_to);
+    struct Taken final : ChannelReads {
+      void Take(std::int32_t position, std::span<const std::uint8_t> bytes) override {
+        text += std::to_string(position) + ":" + std::string(bytes.begin(), bytes.end()) + " ";
+      }
+      std::string text;
+    } taken;
+    std::array<std::uint8_t, 3> destination{};
+    EXPECT_EQ(c.number,
+              FailureNumber([&] { channels.ReadEach(1, c.first, c.last, destination, taken); }));
+    EXPECT_EQ(c.taken, taken.text);
+  }
+}
+
+TEST_F(ChannelsTest, ReadsCheckPositionThenChannelThenMode) {
   Channels channels(host_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   std::array<std::uint8_t, 4> destination{};
-  EXPECT_EQ(63, FailureNumber([&] { channels.ReadAt(1, 0, destination); }));
-  EXPECT_EQ(52, FailureNumber([&] { channels.ReadAt(1, 1, destination); }));
-  EXPECT_EQ(52, FailureNumber([&] { channels.ReadAt(256, 1, destination); }));
-  EXPECT_EQ(54, FailureNumber([&] { channels.ReadAt(2, 1, destination); }));
+  EXPECT_EQ(63, FailureNumber([&] { ReadOnce(channels, 1, 0, destination); }));
+  EXPECT_EQ(52, FailureNumber([&] { ReadOnce(channels, 1, 1, destination); }));
+  EXPECT_EQ(52, FailureNumber([&] { ReadOnce(channels, 256, 1, destination); }));
+  EXPECT_EQ(54, FailureNumber([&] { ReadOnce(channels, 2, 1, destination); }));
 }
 
 TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
@@ -317,7 +365,7 @@ TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
   EXPECT_EQ(0U, fs::file_size(dir_ / "OUT.BAS"));  // full, but no byte waits yet
   channels.WriteText(2, text.substr(512));
   EXPECT_EQ(512U, fs::file_size(dir_ / "OUT.BAS"));
-  channels.WriteLine(2, "");
+  channels.WriteText(2, "\r\n");
   channels.WriteText(2, " \"a\",b ");
   channels.CloseChannel(2);
   EXPECT_EQ(text + "\r\n \"a\",b ", dir_.Read("OUT.BAS"));
@@ -330,10 +378,8 @@ TEST_F(ChannelsTest, WritingNeedsAnOpenAppendChannel) {
   Channels channels(host_, directories_);
   channels.OpenBinary("IN.COM", 1);
   EXPECT_EQ(54, FailureNumber([&] { channels.WriteText(1, "x"); }));
-  EXPECT_EQ(54, FailureNumber([&] { channels.WriteLine(1, "x"); }));
   for (const int channel : {0, 2, 255, 256, -1}) {
     EXPECT_EQ(52, FailureNumber([&] { channels.WriteText(channel, "x"); })) << channel;
-    EXPECT_EQ(52, FailureNumber([&] { channels.WriteLine(channel, "x"); })) << channel;
     EXPECT_EQ(0, FailureNumber([&] { channels.CloseChannel(channel); })) << channel;
   }
 }
@@ -446,7 +492,7 @@ TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {
   EXPECT_EQ(0, failure_in_child([](Channels& c) {
               c.OpenBinary("RO.BAS", 1);
               std::array<std::uint8_t, 4> bytes{};
-              c.ReadAt(1, 1, bytes);
+              ReadOnce(c, 1, 1, bytes);
               if (c.LengthOf(1) != 4 || std::string(bytes.begin(), bytes.end()) != "kept")
                 throw Failure(1);
             }));
@@ -647,7 +693,7 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
         << c.what;
     if (c.number == 0) {
       std::array<std::uint8_t, 4> bytes{};
-      EXPECT_EQ(0, FailureNumber([&] { channels.ReadAt(1, 1, bytes); })) << c.what;
+      EXPECT_EQ(0, FailureNumber([&] { ReadOnce(channels, 1, 1, bytes); })) << c.what;
       EXPECT_EQ("data", std::string(bytes.begin(), bytes.end())) << c.what;
     }
     channels.CloseAll();
@@ -705,7 +751,8 @@ TEST(BinaryOpen, ReadsOnlyTheOneFileTheNameMeansAndMakesNothing) {
       const std::string expected = c.read;
       std::string bytes(expected.size(), '\0');
       ASSERT_EQ(expected.size(), static_cast<std::size_t>(channels.LengthOf(1)));
-      channels.ReadAt(1, 1, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+      ReadOnce(channels, 1, 1,
+               std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
       EXPECT_EQ(expected, bytes);
     }
     channels.CloseAll();

@@ -13,12 +13,14 @@
 #include "support/child.h"
 #include "support/directories_in_dir.h"
 #include "support/temp_dir.h"
+#include "support/transfer_area_name.h"
 
 namespace zembrax {
 namespace {
 
 using testing::ChildLimits;
 using testing::DirectoriesInDir;
+using testing::FoundName;
 using testing::RunInChild;
 using testing::TempDir;
 
@@ -35,7 +37,7 @@ std::string FindAll(DosFindCalls& dos, const std::string& name,
   for (int guard = 0; code == dos::FindCode::kFound && guard < 1000; ++guard) {
     char attribute[8];
     std::snprintf(attribute, sizeof attribute, "%02X", area.found_attribute());
-    found += area.found_name() + ":" + attribute + " ";
+    found += FoundName(area) + ":" + attribute + " ";
     code = dos.FindNext();
   }
   return found + Ended(code);
@@ -243,7 +245,7 @@ TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
   TransferArea first_area;
   TransferArea second_area;
   const auto found = [](dos::FindCode code, const TransferArea& area) {
-    return code == dos::FindCode::kFound ? area.found_name() : "error" + Ended(code);
+    return code == dos::FindCode::kFound ? FoundName(area) : "error" + Ended(code);
   };
 
   dos.SetTransferArea(first_area);

@@ -54,6 +54,4 @@ std::uint8_t TransferArea::found_attribute() const {
   return static_cast<std::uint8_t>(bytes_[kAttribute]);
 }
 
-std::string TransferArea::found_name() const { return {&bytes_[kName]}; }
-
 }  // namespace zembrax

@@ -38,8 +38,6 @@ class TransferArea {
 
   // The found entry's attribute byte.
   std::uint8_t found_attribute() const;
-  // The found entry's DOS name.
-  std::string found_name() const;
 
  private:
   std::array<char, kSize> bytes_;

@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "support/transfer_area_name.h"
+
 namespace zembrax {
 namespace {
+
+using testing::FoundName;
 
 TEST(TransferArea, HoldsNoSearchUntilAFindDeliversAnEntry) {
   const TransferArea area;
@@ -32,7 +36,7 @@ TEST(TransferArea, KeepsTheSearchStateBesideTheEntryFound) {
   EXPECT_EQ(0xFFFF, kept->listing);
   EXPECT_EQ(0xFFFFFFFF, kept->next_entry);
   EXPECT_EQ(0x20, area.found_attribute());
-  EXPECT_EQ("B.C", area.found_name()) << "a shorter name leaves nothing of the longer one";
+  EXPECT_EQ("B.C", FoundName(area)) << "a shorter name leaves nothing of the longer one";
 }
 
 }  // namespace
