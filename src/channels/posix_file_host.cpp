@@ -23,6 +23,11 @@
 namespace zembrax {
 namespace {
 
+// The build asks for the 64-bit file interface on every architecture
+// (CMakeLists.txt): with a 32-bit one a file of 2 GiB or more, or one whose
+// inode number is wider, fails every stat and open with EOVERFLOW.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "64-bit file offsets and inode numbers");
+
 HostAnswer Failed(HostCondition condition) { return {0, condition}; }
 
 // Turns on the file status flags in add and off those in drop.
