@@ -42,6 +42,8 @@ void TerminalEventHandler::HandlePendingEvents() {
   } else if (pending.resized || pending.continued) {
     bool resized = pending.resized;
     const TerminalFacts facts = AskTerminal(SettingsQuestions::kNone, resized);
+    // Whatever else wrote meanwhile may have set a region or moved the cursor.
+    mirror.ForgetTerminalState();
     const bool moved = !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
     if (resized) {
       TerminalLayout layout = LayoutFor(facts);

@@ -96,6 +96,7 @@ TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int
     WholeScreenRegion();
     out_ += vt::kRestoreCursor;
     out_ += "\r\n";
+    cursor_at_.reset();
   }
   out_ += kAutowrapOff;
   sink_.Write(out_);
@@ -131,7 +132,20 @@ int TerminalMirror::TextEnd(const ScreenModel& model, int screen_row) const {
 int TerminalMirror::VisibleColumns() const { return std::min(kScreenColumns, layout_.columns); }
 
 void TerminalMirror::MoveTo(int terminal_row, int column) {
+  const std::pair place{terminal_row, column};
+  if (cursor_at_ == place) {
+    return;
+  }
+  if (cursor_at_ && cursor_at_->first == terminal_row && column == 1) {
+    out_ += '\r';
+    cursor_at_ = place;
+    return;
+  }
   AppendPosition(out_, terminal_row, column);
+  // A place off the screen is clamped by the terminal, so it is not known.
+  const bool on_screen =
+      terminal_row >= 1 && terminal_row <= layout_.rows && column >= 1 && column <= layout_.columns;
+  cursor_at_ = on_screen ? std::optional(place) : std::nullopt;
 }
 
 void TerminalMirror::AppendGlyph(std::uint8_t byte) {
@@ -142,14 +156,55 @@ void TerminalMirror::AppendGlyph(std::uint8_t byte) {
     const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
     out_ += control ? '?' : static_cast<char>(byte);
   }
+  // Only an ASCII glyph is sure to be one column wide; at the last column
+  // terminals differ in where they leave the cursor.
+  const bool ascii = byte >= 0x20 && byte < 0x7F;
+  if (cursor_at_ && ascii && cursor_at_->second < layout_.columns) {
+    ++cursor_at_->second;
+  } else {
+    cursor_at_.reset();
+  }
 }
 
 void TerminalMirror::WholeScreenRegion() {
-  if (!whole_region_) {
+  const std::pair whole{1, layout_.rows};
+  if (region_ != whole) {
     out_ += kResetScrollRegion;
     region_changed_ = true;
-    whole_region_ = true;
+    region_ = whole;
+    // Setting a region moves the cursor home.
+    cursor_at_.reset();
   }
+}
+
+void TerminalMirror::SetRegion(int top, int bottom) {
+  if (top == 1 && bottom == layout_.rows) {
+    WholeScreenRegion();
+    return;
+  }
+  const std::pair region{top, bottom};
+  if (region_ != region) {
+    AppendScrollRegion(out_, top, bottom);
+    region_changed_ = true;
+    // A region past the last row is refused or cut by the terminal.
+    region_ = bottom <= layout_.rows ? std::optional(region) : std::nullopt;
+    cursor_at_.reset();
+  }
+}
+
+void TerminalMirror::Index() {
+  out_ += kIndex;
+  if (!cursor_at_ || !region_) {
+    cursor_at_.reset();
+  } else if (cursor_at_->first != region_->second && cursor_at_->first < layout_.rows) {
+    // At the region's bottom it scrolls instead, and the cursor stays.
+    ++cursor_at_->first;
+  }
+}
+
+void TerminalMirror::ForgetTerminalState() {
+  cursor_at_.reset();
+  region_.reset();
 }
 
 void TerminalMirror::BringIntoView(int screen_row, int cursor_row) {
@@ -162,7 +217,7 @@ void TerminalMirror::BringIntoView(int screen_row, int cursor_row) {
   WholeScreenRegion();
   MoveTo(layout_.rows, 1);
   for (int row = 0; row < below; ++row) {
-    out_ += kIndex;
+    Index();
   }
   layout_.block_top -= below;
 }
@@ -224,12 +279,11 @@ void TerminalMirror::ScrollRows(int top, int bottom) {
     MoveTo(region_bottom, 1);
     out_ += kEraseToRowEnd;
   } else if (region_top < region_bottom) {
-    AppendScrollRegion(out_, region_top, region_bottom);
+    // The region stays set for the next scroll of the same window: a line
+    // end at the bottom costs the index alone.
+    SetRegion(region_top, region_bottom);
     MoveTo(region_bottom, 1);
-    out_ += kIndex;
-    out_ += kResetScrollRegion;
-    region_changed_ = true;
-    whole_region_ = true;
+    Index();
   }
   for (int row = top; row < bottom; ++row) {
     shown_[row - 1] = shown_[row];
@@ -353,6 +407,8 @@ void TerminalMirror::DrawAnew(const ScreenModel& model, TerminalLayout layout, i
   layout_ = layout;
   out_.clear();
   unwritten_scrolls_.clear();
+  // The shell may have set a region and moved the cursor meanwhile.
+  ForgetTerminalState();
   DrawBlock(model);
 }
 
@@ -362,6 +418,9 @@ void TerminalMirror::DrawMoved(const ScreenModel& model, TerminalLayout layout, 
   layout.block_top = cursor_row - written_.cursor_screen_row + 1;
   layout_ = layout;
   out_.clear();
+  // The terminal may have put its own region back, and moves the cursor
+  // with the rows it keeps.
+  ForgetTerminalState();
   shown_ = written_.shown;
   shell_rows_ = written_.shell_rows;
   const auto scrolls = std::move(unwritten_scrolls_);
@@ -372,16 +431,12 @@ void TerminalMirror::DrawMoved(const ScreenModel& model, TerminalLayout layout, 
   if (layout_.columns >= kScreenColumns) {
     DrawBlock(model);
   } else {
-    // The terminal may have put its own region back meanwhile.
-    whole_region_ = false;
     out_ += kAutowrapOff;
     Draw(model);
   }
 }
 
 void TerminalMirror::DrawBlock(const ScreenModel& model) {
-  // The shell, or the terminal for a resize, may have set a region meanwhile.
-  whole_region_ = false;
   out_ += kAutowrapOff;
   // Nothing of what the terminal shows is known: each remembered cell of
   // the program's rows in view is made unlike the model's, so each is

@@ -91,6 +91,10 @@ class TerminalMirror : public ScreenMirror {
   bool CursorLeftAt(int terminal_row, int column) const {
     return terminal_row == written_.cursor_terminal_row && column == written_.cursor_column;
   }
+  // Something else wrote to the terminal (its answers were asked): the
+  // cursor and scroll region are no longer known, so the next drawing sets
+  // them again.
+  void ForgetTerminalState();
   const TerminalLayout& layout() const { return layout_; }
 
  private:
@@ -99,6 +103,8 @@ class TerminalMirror : public ScreenMirror {
   void DrawCells(const ScreenModel& model);
   void ScrollRows(int top, int bottom);
   void WholeScreenRegion();
+  void SetRegion(int top, int bottom);
+  void Index();
   void BringIntoView(int screen_row, int cursor_row);
   void Flush(const ScreenModel& model);
   void AppendGlyph(std::uint8_t byte);
@@ -129,9 +135,12 @@ class TerminalMirror : public ScreenMirror {
   // terminal did not report them, only those are put back to its defaults.
   bool visibility_changed_ = false;
   bool region_changed_ = false;
-  // The scroll region is the whole screen as the mirror set it; until it
-  // has to scroll, the caller's region stays.
-  bool whole_region_ = false;
+  // The terminal's cursor (row, column) and scroll region (top, bottom) as
+  // the bytes written so far leave them, where known: a move or a region
+  // that would change nothing is not sent. Until the run has to scroll, the
+  // caller's region stays, unknown.
+  std::optional<std::pair<int, int>> cursor_at_;
+  std::optional<std::pair<int, int>> region_;
   bool held_ = false;         // operations done but not drawn yet
   std::optional<int> style_;  // none: the terminal's own shape
   // As the terminal stands after the last write: a resize moves the

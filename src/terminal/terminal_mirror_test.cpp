@@ -440,5 +440,52 @@ TEST(TerminalMirror, OnANarrowedTerminalNothingIsDrawnPastTheRightEdge) {
   EXPECT_EQ(60, terminal.cursor_column());
 }
 
+// Only what changes the terminal is sent: at the bottom a line end is the
+// line, a carriage return and an index, the region set once for them all.
+TEST(TerminalMirror, LineEndsAtTheBottomSendNoRegionOrMoveAgain) {
+  ConsoleOnTerminal on(25, 80, {.block_top = 1, .columns = 80});
+  auto& [terminal, sink, mirror, keys, console] = on;
+  console.SetTextWindow(1, kScreenRows);
+  console.PlaceCursor({.row = 1, .visibility = 0});
+  for (int i = 1; i <= 40; ++i) {
+    console.PrintLine("line " + std::to_string(i));
+    if (i > 26) {
+      EXPECT_EQ("line " + std::to_string(i) +
+                    "\r\x1b"
+                    "D",
+                sink.writes().back());
+    }
+  }
+  EXPECT_EQ(1U, std::count(sink.text().begin(), sink.text().end(), 'r')) << sink.text();
+  EXPECT_EQ(16U, terminal.scrollback().size());
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(testing::ShownText(console.model(), row), terminal.Row(row)) << "row " << row;
+  }
+}
+
+// The cursor and region the mirror keeps are dropped when something else
+// may have moved them (the probe's questions, a shell or another program
+// meanwhile): the next drawing places the cursor and sets the region again.
+TEST(TerminalMirror, WhatAnotherWriterMovedIsSetAgain) {
+  ConsoleOnTerminal on(25, 80, {.block_top = 1, .columns = 80});
+  auto& [terminal, sink, mirror, keys, console] = on;
+  console.SetTextWindow(1, kScreenRows);
+  console.PlaceCursor({.row = 1, .visibility = 0});
+  for (int i = 1; i <= 30; ++i) {
+    console.PrintLine("line " + std::to_string(i));
+  }
+  console.PrintText("abc");
+  terminal.Feed("\x1b[5;10r\x1b[3;40Hother");
+  mirror.ForgetTerminalState();
+  console.PrintText("d");
+  EXPECT_EQ("line 29", terminal.Row(23));
+  EXPECT_EQ("abcd", terminal.Row(kScreenRows));
+  EXPECT_EQ(5, terminal.cursor_column());
+  console.PrintLine("");
+  console.PrintLine("end");
+  EXPECT_EQ("abcd", terminal.Row(kScreenRows - 2)) << "the whole screen scrolled";
+  EXPECT_EQ("end", terminal.Row(kScreenRows - 1));
+}
+
 }  // namespace
 }  // namespace zembrax

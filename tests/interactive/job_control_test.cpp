@@ -366,8 +366,9 @@ TEST(StrayContinue, LeavesTheScreenAsItWas) {
   EXPECT_TRUE(
       tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:pro"); }));
   const std::string bytes = dir.Read("bytes");
-  // The question, then only the typed key's own drawing.
-  EXPECT_EQ("\x1b[6n\x1b[7;13Ho\x1b[7;14H", bytes);
+  // The question, then only the typed key's own drawing: after the
+  // question the cursor is placed once more, then left where the key moved it.
+  EXPECT_EQ("\x1b[6n\x1b[7;13Ho", bytes);
 
   ScreenLines expected = before;
   *std::find(expected.begin(), expected.end(), ".COM file:pr") = ".COM file:pro";

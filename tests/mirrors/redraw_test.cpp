@@ -12,6 +12,7 @@
 #include "console/key_source.h"
 #include "console/scan_codes.h"
 #include "kread/kread.h"
+#include "support/fake_terminal.h"
 #include "support/scripted_keys.h"
 #include "support/string_sink.h"
 #include "terminal/terminal_mirror.h"
@@ -74,6 +75,7 @@ TEST(TerminalRedraw, EachEditingKeyIsOneWriteOnTheFieldsRow) {
                                                 {"prompt on the bottom row", 1, 25, 24},
                                                 {"rows out of view above", -14, 20, 20}}) {
     SCOPED_TRACE(layout.name);
+    FakeTerminal terminal(kScreenRows, kScreenColumns);
     StringSink log;
     TerminalMirror mirror(log, {.block_top = layout.block_top});
     std::vector<std::string> keys;
@@ -91,19 +93,27 @@ TEST(TerminalRedraw, EachEditingKeyIsOneWriteOnTheFieldsRow) {
 
     const int field_row = layout.block_top + layout.field_row - 1;
     ASSERT_EQ(edits.size() + 1, marking.taken_at.size());
+    std::size_t shown = 0;
     for (std::size_t k = 0; k < edits.size(); ++k) {
       SCOPED_TRACE("key " + std::to_string(k + 1));
       // What a key changed is written when the editor asks for the next one.
       const std::size_t first = marking.taken_at[k];
       ASSERT_EQ(first + 1, marking.taken_at[k + 1]) << "one write for the key";
+      for (; shown <= first; ++shown) {
+        terminal.Feed(log.writes()[shown]);
+      }
       const std::string& redraw = log.writes()[first];
-      const auto positions = Positions(redraw);
-      ASSERT_FALSE(positions.empty()) << redraw;
-      for (const auto& [row, column] : positions) {
+      for (const auto& [row, column] : Positions(redraw)) {
         EXPECT_EQ(field_row, row) << "a position off the field's row in " << redraw;
       }
-      EXPECT_EQ(edits[k].second, positions.back().second) << redraw;
+      EXPECT_EQ(field_row, terminal.cursor_row()) << redraw;
+      EXPECT_EQ(edits[k].second, terminal.cursor_column()) << redraw;
       EXPECT_EQ(std::string::npos, redraw.find("\x1b[?25")) << "the cursor stays shown";
+    }
+    // Typed at the field's end, a letter is all that goes on the wire (on
+    // the bottom row each key also scrolls the window).
+    for (std::size_t k = 0; k < 3 && layout.field_row == layout.start_row; ++k) {
+      EXPECT_EQ(edits[k].first, log.writes()[marking.taken_at[k]]) << "key " << k + 1;
     }
   }
 }
