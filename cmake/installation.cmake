@@ -5,22 +5,43 @@ include(GNUInstallDirs)
 
 install(TARGETS zembrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The manual page names the version and carries the date of the newest
+# entry of debian/changelog, never the time of the build: the same source
+# gives the same page.
+function(zembrax_changelog_date result)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+  if(NOT trailer MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "debian/changelog's newest entry has no date: ${trailer}")
+  endif()
+  set(day 0${CMAKE_MATCH_1})
+  set(year ${CMAKE_MATCH_3})
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(FIND months ${CMAKE_MATCH_2} month)
+  math(EXPR month "${month} + 1")
+  # ISO 8601, as man pages date themselves: two digits for month and day.
+  set(month 0${month})
+  string(REGEX MATCH "..$" day ${day})
+  string(REGEX MATCH "..$" month ${month})
+  set(${result} ${year}-${month}-${day} PARENT_SCOPE)
+endfunction()
+zembrax_changelog_date(ZEMBRAX_MANUAL_DATE)
+configure_file(${PROJECT_SOURCE_DIR}/doc/zembrax.1.in ${PROJECT_BINARY_DIR}/zembrax.1 @ONLY)
+
 # The manual page and the changelog are installed compressed, as Debian
 # wants them: the highest level, with no file name or time stored, so the
 # same source gives the same bytes.
 find_program(ZEMBRAX_GZIP gzip REQUIRED)
 set(ZEMBRAX_COMPRESSED_DOCS)
-foreach(source doc/zembrax.1 debian/changelog)
+foreach(source ${PROJECT_BINARY_DIR}/zembrax.1 ${PROJECT_SOURCE_DIR}/debian/changelog)
   get_filename_component(name ${source} NAME)
   set(compressed ${PROJECT_BINARY_DIR}/${name}.gz)
   # The redirection goes through sh with each path one quoted argument, so
   # the tree may lie in a folder of any name (blanks, quotes, dollars).
   add_custom_command(
     OUTPUT ${compressed}
-    COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${ZEMBRAX_GZIP} ${PROJECT_SOURCE_DIR}/${source}
-            ${compressed}
-    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
-    COMMENT "Compressing ${source}"
+    COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${ZEMBRAX_GZIP} ${source} ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
     VERBATIM)
   list(APPEND ZEMBRAX_COMPRESSED_DOCS ${compressed})
 endforeach()

@@ -149,7 +149,8 @@ TEST_P(RunAtPrompts, ScreenAndFiles) {
   const PromptRun run(dir, Typed(c.keys));
   const Console& console = run.console;
 
-  EXPECT_EQ("ZEMBRAX Converter, Version 2.1", console.model().Row(1).substr(0, 30));
+  const std::string banner = testing::BannerRows()[0];
+  EXPECT_EQ(banner, console.model().Row(1).substr(0, banner.size()));
   ExpectRowsFromRow4(console, c.rows);
   EXPECT_EQ(c.listing, dir.Listing());
   EXPECT_EQ(c.exit_status, run.end.exit_status);

@@ -499,7 +499,7 @@ TEST(RunE2eOutput, VersionIsOnePlainLineAndOpensNothing) {
   WriteProg(dir);
   const auto result = RunProgram(ZEMBRAX_BINARY, {"--version"}, dir.path(), "prog\r\r");
   EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ("zembrax 2.1\n", result.output);
+  EXPECT_EQ("zembrax " ZEMBRAX_VERSION "\n", result.output);
   EXPECT_EQ("PROG.COM", dir.Listing());
 }
 

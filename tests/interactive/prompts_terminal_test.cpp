@@ -219,7 +219,7 @@ TEST(TerminalPrompts, PromptOnTheLastRowMovesUpOneRow) {
   // leaves the prompt there too.
   const Prompts run(dir, 30);
   run.ExpectRow(24, ".COM file:");
-  run.ExpectRow(21, "ZEMBRAX Converter, Version 2.1");
+  run.ExpectRow(21, BannerRows()[0]);
   run.ExpectRow(20, "shell30");
   run.ExpectCursor(10, 23);
   run.Text("ab");

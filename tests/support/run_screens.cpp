@@ -12,7 +12,7 @@ std::string BannerLines() {
 }
 
 std::vector<std::string> BannerRows() {
-  return {"ZEMBRAX Converter, Version 2.1",
+  return {"ZEMBRAX Converter, Version " ZEMBRAX_VERSION,
           "Free software by the ZEMBRAX developers, for keeping BASIC programs alive."};
 }
 
