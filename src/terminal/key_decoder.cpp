@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <array>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -110,6 +111,38 @@ std::optional<int> LetterKey(std::uint8_t letter) {
 // modifiers (Ctrl, Alt) make combinations the system ignores.
 bool PlainOrShift(int modifier) { return modifier <= 2; }
 
+// st's editing keys in its normal keypad mode: it sends the editing
+// functions they are named after (delete character, insertion mode, erase
+// in line and in display) rather than the "CSI n ~" family it sends in
+// application keypad mode. Plain Delete is "CSI P", which the letter rule
+// would read as F1: F1 is "CSI P" without parameters only in kitty's own
+// keyboard protocol, which a program must ask for, while every terminal's
+// usual F1 is "SS3 P" and xterm, kitty, VTE, mlterm and alacritty send F1
+// with modifiers as "CSI 1 ; modifier P"; so the bare one is st's Delete.
+// st's Ctrl forms ("CSI J", "CSI L", "CSI M") are combinations the system
+// ignores.
+std::optional<int> EditingFunctionKey(std::string_view parameters, std::uint8_t final_byte) {
+  struct Rule {
+    std::string_view parameters;
+    std::uint8_t final_byte;
+    ScanCode scan;
+  };
+  static constexpr std::array<Rule, 6> kRules = {{
+      {"", 'P', kDelete},   // delete character
+      {"2", 'K', kDelete},  // Shift: erase the whole row
+      {"4", 'h', kInsert},  // set insertion mode
+      {"4", 'l', kInsert},  // Shift: reset insertion mode
+      {"2", 'J', kHome},    // Shift: erase the whole screen
+      {"", 'K', kEnd},      // Shift: erase to the row's end
+  }};
+  for (const Rule& rule : kRules) {
+    if (rule.parameters == parameters && rule.final_byte == final_byte) {
+      return rule.scan;
+    }
+  }
+  return std::nullopt;
+}
+
 // rxvt ends Shift with a key of the "CSI n ~" family by '$', which ECMA-48
 // counts as an intermediate byte: only after one number, so that a report's
 // '$' (DECRPM's "CSI ? mode ; state $ y") stays one.
@@ -118,35 +151,47 @@ bool EndsRxvtShiftKey(std::string_view parameters, std::uint8_t byte) {
          parameters.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// True for what a terminal answers rather than sends for a key: private
+// parameters, and a cursor position report, also the one for row 1 that
+// reads as xterm's Shift+F3.
+bool IsReport(std::string_view text, std::uint8_t final_byte) {
+  return (!text.empty() && (text[0] < '0' || text[0] > ';')) ||
+         final_byte == vt::kCursorPositionFinal;
+}
+
+// The key of a CSI sequence's final byte, given its first number (0 when
+// absent) and whether it had parameters at all.
+std::optional<int> FinalByteKey(bool has_parameters, int number, std::uint8_t final_byte) {
+  if (final_byte == '~' || final_byte == '$') {
+    return TildeKey(number);
+  }
+  if (final_byte >= 'a' && final_byte <= 'd') {
+    return LetterKey(final_byte - 'a' + 'A');  // rxvt Shift+arrow
+  }
+  if (final_byte == 'Z') {
+    return has_parameters ? std::nullopt : std::optional<int>(kShiftTab);
+  }
+  if (!has_parameters || number == 1) {
+    // Letters with parameters only as "1;modifier"; others are reports.
+    return LetterKey(final_byte);
+  }
+  return std::nullopt;
+}
+
 // The key of a CSI sequence with its parameter bytes.
 std::optional<int> ControlKey(std::string_view text, std::uint8_t final_byte) {
-  if (!text.empty() && (text[0] < '0' || text[0] > ';')) {
-    return std::nullopt;  // private parameters: a report, no key of ours
-  }
-  // A cursor position report, also the one for row 1 that reads as
-  // xterm's Shift+F3.
-  if (final_byte == vt::kCursorPositionFinal) {
+  if (IsReport(text, final_byte)) {
     return std::nullopt;
+  }
+  if (const auto key = EditingFunctionKey(text, final_byte)) {
+    return key;
   }
   const std::vector<int> numbers = Parameters(text);
   const int modifier = numbers.size() > 1 ? numbers[1] : 1;
   if (!PlainOrShift(modifier) || numbers.size() > 2) {
     return std::nullopt;
   }
-  if (final_byte == '~' || final_byte == '$') {
-    return TildeKey(numbers[0]);
-  }
-  if (final_byte >= 'a' && final_byte <= 'd') {
-    return LetterKey(final_byte - 'a' + 'A');  // rxvt Shift+arrow
-  }
-  if (final_byte == 'Z') {
-    return text.empty() ? std::optional<int>(kShiftTab) : std::nullopt;
-  }
-  if (text.empty() || numbers[0] == 1) {
-    // Letters with parameters only as "1;modifier"; others are reports.
-    return LetterKey(final_byte);
-  }
-  return std::nullopt;
+  return FinalByteKey(!text.empty(), numbers[0], final_byte);
 }
 
 // The key of an SS3 sequence.
@@ -287,44 +332,54 @@ void KeyDecoder::TakeEscape(std::uint8_t byte) {
 void KeyDecoder::TakeSequence(std::uint8_t byte) {
   if (byte == kEsc) {
     StartEscape();
-    return;
-  }
-  if (state_ == State::kConsoleFunction) {
-    const bool known = byte >= 'A' && byte <= 'E';
-    EndSequence(known ? std::optional<int>(kF1 + (byte - 'A')) : std::nullopt);
-    return;
-  }
-  if (state_ == State::kControl && sequence_.empty() && byte == '[') {
+  } else if (state_ == State::kConsoleFunction) {
+    EndConsoleFunction(byte);
+  } else if (state_ == State::kControl && sequence_.empty() && byte == '[') {
     state_ = State::kConsoleFunction;
-    return;
+  } else if (EndsSequence(byte)) {
+    EndAtFinalByte(byte);
+  } else if (!AddToSequence(byte)) {
+    // A byte no sequence can hold: drop the sequence, keep the byte.
+    Reset();
+    TakeGround(byte);
   }
+}
+
+void KeyDecoder::EndConsoleFunction(std::uint8_t byte) {
+  const bool known = byte >= 'A' && byte <= 'E';
+  EndSequence(known ? std::optional<int>(kF1 + (byte - 'A')) : std::nullopt);
+}
+
+bool KeyDecoder::EndsSequence(std::uint8_t byte) const {
   const bool rxvt_shift =
       state_ == State::kControl && !has_intermediate_ && EndsRxvtShiftKey(sequence_, byte);
-  if ((byte >= 0x40 && byte <= 0x7E) || rxvt_shift) {
-    if (has_intermediate_) {
-      EndSequence(std::nullopt);
-    } else {
-      EndSequence(state_ == State::kControl ? ControlKey(sequence_, byte)
-                                            : Shift3Key(sequence_, byte));
-    }
-    return;
+  return (byte >= 0x40 && byte <= 0x7E) || rxvt_shift;
+}
+
+void KeyDecoder::EndAtFinalByte(std::uint8_t byte) {
+  if (has_intermediate_) {
+    EndSequence(std::nullopt);
+  } else {
+    EndSequence(state_ == State::kControl ? ControlKey(sequence_, byte)
+                                          : Shift3Key(sequence_, byte));
   }
-  // ECMA-48: parameter bytes, then intermediate bytes, then the final byte.
-  // Intermediates make no key of ours, nor does a parameter byte after one;
-  // either way the sequence goes on to its final byte.
+}
+
+// ECMA-48: parameter bytes, then intermediate bytes, then the final byte.
+// Intermediates make no key of ours, nor does a parameter byte after one;
+// either way the sequence goes on to its final byte.
+bool KeyDecoder::AddToSequence(std::uint8_t byte) {
   if (byte >= 0x20 && byte <= 0x2F) {
     has_intermediate_ = true;
-    return;
+    return true;
   }
   if (byte >= 0x30 && byte <= 0x3F) {
     if (sequence_.size() < kLongestSequence) {
       sequence_ += static_cast<char>(byte);
     }
-    return;
+    return true;
   }
-  // A byte no sequence can hold: drop the sequence, keep the byte.
-  Reset();
-  TakeGround(byte);
+  return false;
 }
 
 void KeyDecoder::TakeString(std::uint8_t byte) {

@@ -52,6 +52,12 @@ class KeyDecoder {
   void TakeGround(std::uint8_t byte);
   void TakeEscape(std::uint8_t byte);
   void TakeSequence(std::uint8_t byte);
+  // The steps of a CSI or SS3 sequence, and of the Linux console's "CSI [".
+  void EndConsoleFunction(std::uint8_t byte);
+  bool EndsSequence(std::uint8_t byte) const;
+  void EndAtFinalByte(std::uint8_t byte);
+  // Takes a parameter or intermediate byte; false for a byte of neither kind.
+  bool AddToSequence(std::uint8_t byte);
   void TakeString(std::uint8_t byte);
   void TakeUtf8(std::uint8_t byte);
   // Ends the sequence; queues its key, if any, unless it was typed with Alt.

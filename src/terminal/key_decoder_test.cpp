@@ -112,6 +112,135 @@ TEST(KeyDecoder, TerminalSequencesBecomePcScanCodes) {
   }
 }
 
+struct TerminalKeyTable {
+  const char* terminal;
+  std::vector<std::pair<std::string, ScanCode>> keys;
+};
+
+// The cursor keys, Home, End, Insert, Delete, Page Up and Down and F1 to F10
+// of each terminal, as Debian's terminfo entries give them (infocmp -1 of
+// ncurses-term and kitty-terminfo): the strings of application keypad mode.
+const std::vector<TerminalKeyTable> kTerminfoKeys = {
+    {"xterm-256color",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1bOH", kHome},    {"\x1bOF", kEnd},       {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"vt220",
+     {{"\x1b[A", kUp},
+      {"\x1b[B", kDown},
+      {"\x1b[D", kLeft},
+      {"\x1b[C", kRight},
+      {"\x1b[2~", kInsert},
+      {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp},
+      {"\x1b[6~", kPageDown},
+      {"\x1bOP", kF1},
+      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},
+      {"\x1bOS", kF4},
+      {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},
+      {"\x1b[19~", kF8},
+      {"\x1b[20~", kF9},
+      {"\x1b[21~", kF10}}},
+    {"rxvt-unicode-256color",
+     {{"\x1b[A", kUp},      {"\x1b[B", kDown},      {"\x1b[D", kLeft},    {"\x1b[C", kRight},
+      {"\x1b[7~", kHome},   {"\x1b[8~", kEnd},      {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1b[11~", kF1},    {"\x1b[12~", kF2},
+      {"\x1b[13~", kF3},    {"\x1b[14~", kF4},      {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"st-256color",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1b[1~", kHome},   {"\x1b[4~", kEnd},      {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"xterm-kitty",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1bOH", kHome},    {"\x1bOF", kEnd},       {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"alacritty",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1bOH", kHome},    {"\x1bOF", kEnd},       {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"vte-256color",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1bOH", kHome},    {"\x1bOF", kEnd},       {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"mlterm",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1bOH", kHome},    {"\x1bOF", kEnd},       {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"linux",
+     {{"\x1b[A", kUp},      {"\x1b[B", kDown},      {"\x1b[D", kLeft},    {"\x1b[C", kRight},
+      {"\x1b[1~", kHome},   {"\x1b[4~", kEnd},      {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1b[[A", kF1},     {"\x1b[[B", kF2},
+      {"\x1b[[C", kF3},     {"\x1b[[D", kF4},       {"\x1b[[E", kF5},     {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"tmux-256color",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1b[1~", kHome},   {"\x1b[4~", kEnd},      {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+    {"screen",
+     {{"\x1bOA", kUp},      {"\x1bOB", kDown},      {"\x1bOD", kLeft},    {"\x1bOC", kRight},
+      {"\x1b[1~", kHome},   {"\x1b[4~", kEnd},      {"\x1b[2~", kInsert}, {"\x1b[3~", kDelete},
+      {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown}, {"\x1bOP", kF1},      {"\x1bOQ", kF2},
+      {"\x1bOR", kF3},      {"\x1bOS", kF4},        {"\x1b[15~", kF5},    {"\x1b[17~", kF6},
+      {"\x1b[18~", kF7},    {"\x1b[19~", kF8},      {"\x1b[20~", kF9},    {"\x1b[21~", kF10}}},
+};
+
+// What the terminals send in their normal keypad and cursor modes, where it
+// differs from the above (their own key tables).
+const std::vector<TerminalKeyTable> kNormalModeKeys = {
+    {"xterm, kitty, alacritty, VTE and mlterm",
+     {{"\x1b[A", kUp},
+      {"\x1b[B", kDown},
+      {"\x1b[D", kLeft},
+      {"\x1b[C", kRight},
+      {"\x1b[H", kHome},
+      {"\x1b[F", kEnd}}},
+    // st sends the editing functions the keys are named after.
+    {"st",
+     {{"\x1b[A", kUp},
+      {"\x1b[D", kLeft},
+      {"\x1b[H", kHome},
+      {"\x1b[4~", kEnd},
+      {"\x1b[4h", kInsert},
+      {"\x1b[P", kDelete}}},
+    {"st with Shift",
+     {{"\x1b[2J", kHome},
+      {"\x1b[K", kEnd},
+      {"\x1b[4l", kInsert},
+      {"\x1b[2K", kDelete},
+      {"\x1b[1;2A", kUp},
+      {"\x1b[5;2~", kPageUp}}},
+    {"rxvt-unicode, the Linux console, tmux and screen in application cursor mode",
+     {{"\x1bOA", kUp}, {"\x1bOB", kDown}, {"\x1bOD", kLeft}, {"\x1bOC", kRight}}},
+    {"tmux and screen in normal cursor mode",
+     {{"\x1b[A", kUp}, {"\x1b[B", kDown}, {"\x1b[D", kLeft}, {"\x1b[C", kRight}}},
+    // F1 to F4 with a modifier: the plain key's code, as with Shift elsewhere.
+    {"xterm, kitty, VTE, mlterm, alacritty and st with Shift",
+     {{"\x1b[1;2P", kF1},
+      {"\x1b[1;2Q", kF2},
+      {"\x1b[1;2S", kF4},
+      {"\x1b[1;2H", kHome},
+      {"\x1b[1;2F", kEnd},
+      {"\x1b[3;2~", kDelete},
+      {"\x1b[2;2~", kInsert}}},
+};
+
 TEST(KeyDecoder, CharactersAndControlKeys) {
   const std::vector<BytesCase> cases = {
       {"letters and digits", "aZ9", {"a", "Z", "9"}},
@@ -170,6 +299,17 @@ void ExpectKeysHowEverSplit(const std::string& bytes, const std::vector<std::str
   EXPECT_EQ(keys, Decode(single_bytes)) << name << ": one byte per read";
   for (std::size_t at = 1; at < bytes.size(); ++at) {
     EXPECT_EQ(keys, Decode({bytes.substr(0, at), bytes.substr(at)})) << name << ": split at " << at;
+  }
+}
+
+TEST(KeyDecoder, EveryNamedTerminalsKeysInBothKeypadModes) {
+  for (const auto* tables : {&kTerminfoKeys, &kNormalModeKeys}) {
+    for (const auto& table : *tables) {
+      for (const auto& [bytes, scan] : table.keys) {
+        ExpectKeysHowEverSplit("a" + bytes + "b", {"a", ScanKey(scan), "b"},
+                               table.terminal + (" " + bytes.substr(1)));
+      }
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // What real terminals send besides plain keys, typed at the first prompt:
-// Meta as an ESC prefix, answers wrapped in control strings, and answers to
-// the start-up questions that come late.
+// Meta as an ESC prefix, answers wrapped in control strings, answers to
+// the start-up questions that come late, and st's editing keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +49,27 @@ TEST(TerminalHabits, AltKeysControlStringsAndLateAnswersKeepTheTypedName) {
   EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
   EXPECT_EQ(0, tmux.WaitForExit());
   EXPECT_EQ(ExampleDataLines(), dir.Read("ABC.BAS"));
+}
+
+// st in its normal keypad mode sends Delete as "CSI P" and Insert as "CSI 4 h".
+TEST(TerminalHabits, StsDeleteAndInsertKeysEditTheName) {
+  TempDir dir;
+  dir.Write("ABC.COM", ExampleProgram());
+  const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
+  const auto shows = [&](const std::string& text) {
+    return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
+  };
+  ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
+
+  tmux.SendText("abxc");
+  ASSERT_TRUE(shows(".COM file:abxc")) << Show(tmux.last_screen());
+  SendBytes(tmux, "\x1b[D\x1b[D\x1b[P\x1b[4h");  // Left, Left, Delete, Insert
+  ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
+  EXPECT_EQ(0, tmux.WaitForExit());
 }
 
 }  // namespace
