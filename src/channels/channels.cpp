@@ -112,7 +112,8 @@ inline void TakeRead(std::int64_t offset, HostAnswer read, std::span<std::uint8_
   if (offset + read.value < wanted_end) {
     throw Failure(kInputPastEnd);
   }
-  std::fill(destination.begin() + read.value, destination.end(), std::uint8_t{0});
+  std::fill(destination.begin() + static_cast<std::ptrdiff_t>(read.value), destination.end(),
+            std::uint8_t{0});
 }
 
 // Where an append channel's output starts, and the old bytes from there to

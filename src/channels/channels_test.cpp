@@ -536,7 +536,7 @@ TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
         },
         {.file_size_limit = c.limit});
     EXPECT_EQ(0, code) << c.what;
-    EXPECT_EQ(text.substr(0, c.limit), dir_.Read("FULL.BAS")) << c.what;
+    EXPECT_EQ(text.substr(0, static_cast<std::size_t>(c.limit)), dir_.Read("FULL.BAS")) << c.what;
     fs::remove(dir_ / "FULL.BAS");
   }
 }

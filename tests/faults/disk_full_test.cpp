@@ -44,7 +44,8 @@ TEST(DiskFull, DuringABufferWriteKeepsWhatTheDiskTook) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output,
               Converting("OUT.BAS") + StagedFailureLines("error by data transfer !", 61));
-    const std::string stored = (c.existing + data).substr(0, c.file_size_limit);
+    const std::string stored =
+        (c.existing + data).substr(0, static_cast<std::size_t>(c.file_size_limit));
     EXPECT_EQ(dir.Read("OUT.BAS"), stored);
     EXPECT_EQ(dir.Read("IN.COM"), input);
     EXPECT_EQ(dir.Listing(), "IN.COM OUT.BAS");

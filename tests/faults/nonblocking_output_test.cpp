@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,16 +94,37 @@ TEST(NonBlockingOutput, AFullPipeDelaysTheScreenButLosesNothing) {
   EXPECT_EQ(DataLinesOf(program), dir.Read("OUT.BAS"));
 }
 
-// True when the program waits in poll() with no time limit: its system
-// call's number and poll's third argument, as /proc shows them.
+// True when the program waits in poll() with no time limit, as /proc shows
+// the system call the C library makes for it: poll with a timeout of -1
+// where the architecture has that call (an int, so its low 32 bits,
+// however the register was widened), else ppoll without a time limit
+// (arm64, riscv64 and loong64 have no poll).
 bool WaitsInPollWithoutEnd(pid_t pid) {
   std::istringstream file(SystemCallOf(pid));
-  std::string number;
+  long number = -1;
   std::string fd;
   std::string count;
-  std::string timeout;
-  file >> number >> fd >> count >> timeout;
-  return number == std::to_string(SYS_poll) && timeout == "0xffffffff";
+  std::string third;
+  if (!(file >> number >> fd >> count >> third)) {
+    return false;
+  }
+  const unsigned long long limit = std::strtoull(third.c_str(), nullptr, 16);
+#ifdef SYS_poll
+  if (number == SYS_poll) {
+    return (limit & 0xffffffffULL) == 0xffffffffULL;
+  }
+#endif
+#ifdef SYS_ppoll
+  if (number == SYS_ppoll) {
+    return limit == 0;
+  }
+#endif
+#ifdef SYS_ppoll_time64
+  if (number == SYS_ppoll_time64) {
+    return limit == 0;
+  }
+#endif
+  return false;
 }
 
 // The screen on a terminal whose output the caller left non-blocking, full
