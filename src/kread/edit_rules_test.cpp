@@ -51,6 +51,7 @@ TEST(EditRules, EachKeyChangesTextAndCursorAndSaysWhatToRedraw) {
       {"Backspace two past the end leaves a blank", "ab", 4, kBackspaceKey, 10, "ab ", 3, "ab  "},
       {"Backspace one past the end only moves", "ab", 3, kBackspaceKey, 10, "ab", 2, "ab "},
       {"Backspace at offset 0", "abc", 0, kBackspaceKey, 10, "abc", 0, kNoRedraw},
+      {"Backspace over the first character", "ab", 1, kBackspaceKey, 10, "b", 0, "b "},
       // Delete.
       {"Delete in the middle", "abc", 1, kDeleteKey, 10, "ac", 1, "ac "},
       {"Delete on the last character", "abc", 2, kDeleteKey, 10, "ab", 2, "ab "},
@@ -60,6 +61,7 @@ TEST(EditRules, EachKeyChangesTextAndCursorAndSaysWhatToRedraw) {
       {"Left", "abc", 2, kLeftKey, 10, "abc", 1, "abc"},
       {"Left past the end keeps the text", "ab", 4, kLeftKey, 10, "ab", 3, "ab"},
       {"Left at offset 0", "abc", 0, kLeftKey, 10, "abc", 0, kNoRedraw},
+      {"Left onto the first character", "abc", 1, kLeftKey, 10, "abc", 0, "abc"},
       // Right.
       {"Right past the end adds no blanks", "ab", 2, kRightKey, 10, "ab", 3, "ab"},
       {"Right from the limit", "abcde", 5, kRightKey, 5, "abcde", 6, "abcde"},
@@ -69,6 +71,7 @@ TEST(EditRules, EachKeyChangesTextAndCursorAndSaysWhatToRedraw) {
       // Home.
       {"Home", "abc", 3, kHomeKey, 10, "abc", 0, "abc"},
       {"Home at offset 0", "abc", 0, kHomeKey, 10, "abc", 0, kNoRedraw},
+      {"Home from the second character", "abc", 1, kHomeKey, 10, "abc", 0, "abc"},
       // End.
       {"End from the middle", "abc", 1, kEndKey, 10, "abc", 3, "abc"},
       {"End takes trailing blanks away", "ab  ", 1, kEndKey, 10, "ab", 2, "ab"},
