@@ -34,10 +34,11 @@ struct Streams {
   std::string error;  // what standard error received
 };
 
-// Runs the program in dir on the arguments, standard input read from typed;
-// standard error goes to a file of its own unless the screen shares it.
+// Runs the program in dir on the arguments, standard input read from typed
+// or closed; standard error goes to a file of its own unless the screen
+// shares it.
 Streams RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
-                const std::string& typed, Screen screen) {
+                const std::string& typed, Screen screen, bool input_closed) {
   const TempDir streams;
   streams.Write("typed", typed);
   const std::string error_path = streams / "error";
@@ -61,6 +62,9 @@ Streams RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
     if (screen == Screen::kClosed) {
       close(STDOUT_FILENO);
     }
+    if (input_closed) {
+      close(STDIN_FILENO);
+    }
     execv(ZEMBRAX_BINARY, argv.data());
     return 126;
   });
@@ -75,6 +79,7 @@ TEST(FailureLine, SaysWhyARunFailedOnceAndNothingAfterASuccess) {
     Screen screen;
     int exit_code;
     std::string error;
+    bool input_closed = false;
   } cases[] = {
       {"a conversion", {"prog"}, "", Screen::kFile, 0, ""},
       {"the help screen", {"/?"}, "", Screen::kFile, 0, ""},
@@ -139,6 +144,7 @@ TEST(FailureLine, SaysWhyARunFailedOnceAndNothingAfterASuccess) {
        Screen::kClosed,
        1,
        "zembrax: .COM File not found !\n"},
+      {"a conversion with standard input closed alone", {"prog"}, "", Screen::kFile, 0, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +153,7 @@ TEST(FailureLine, SaysWhyARunFailedOnceAndNothingAfterASuccess) {
     }
     TempDir dir;
     dir.Write("PROG.COM", kProg25);
-    const Streams run = RunWith(dir, c.arguments, c.typed, c.screen);
+    const Streams run = RunWith(dir, c.arguments, c.typed, c.screen, c.input_closed);
     EXPECT_EQ(c.exit_code, run.exit_code);
     EXPECT_EQ(c.error, run.error);
   }
