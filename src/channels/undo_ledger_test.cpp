@@ -138,6 +138,13 @@ TEST(UndoLedger, TakesBackOnlyTheRunsOwnBytes) {
        {{Act::kRunWrites, piece1}, {Act::kRunWrites, piece2}},
        old},
       {"nobody else, into an empty file", "", {{Act::kRunWrites, piece1}}, ""},
+      // The check reads the run's bytes back in pieces of 4096: a last piece
+      // of one byte is still one of the run's.
+      {"nobody else: a one-byte output goes", old, {{Act::kRunWrites, "\r"}}, old},
+      {"nobody else: an output one byte past the check's piece goes",
+       old,
+       {{Act::kRunWrites, std::string(4097, 'D')}},
+       old},
       {"nobody else, after a Ctrl-Z: the overwritten tail comes back",
        marked,
        {{Act::kRunWrites, piece1}, {Act::kRunWrites, piece2}},
