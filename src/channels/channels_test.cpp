@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,8 @@ TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) 
 // Another program changes the file between the open, which found a Ctrl-Z
 // in its tail, and the first write: the output goes over what is left of
 // the tail, never leaves a hole, and what went past the tail's end stays.
+// Taken back by an ending signal, the output leaves the file as the other
+// program left it: no byte the cut took comes back.
 TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
   const std::string marked =
       "10 END\r\n\x1A"
@@ -144,6 +147,21 @@ TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
     channels.WriteText(2, output);
     channels.CloseChannel(2);
     EXPECT_EQ(dir_.Read("OUT.BAS"), c.expected);
+
+    dir_.Write("LEFT.BAS", marked);
+    c.meanwhile(dir_ / "LEFT.BAS");
+    dir_.Write("OUT.BAS", marked);
+    EXPECT_EQ(128 + SIGTERM, testing::RunInChild([&] {
+                Channels undone(host_, directories_);
+                undone.OpenAppend("OUT.BAS", 2);
+                undone.UndoOnInterruption(2);
+                c.meanwhile(dir_ / "OUT.BAS");
+                undone.WriteText(2, output);
+                undone.CloseChannel(2);
+                raise(SIGTERM);
+                return 0;
+              }));
+    EXPECT_EQ(dir_.Read("OUT.BAS"), dir_.Read("LEFT.BAS"));
   }
 }
 
