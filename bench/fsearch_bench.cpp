@@ -13,7 +13,7 @@
 namespace zembrax {
 namespace {
 
-// Names in the directory are ASCII; a UTF-8 locale still decodes each one.
+// Names in the directory are ASCII; a UTF-8 locale still looks at each one.
 void Search(benchmark::State& state, const std::string& name, HostEncoding encoding) {
   testing::TempDir dir;
   for (std::int64_t i = 0; i < state.range(0); ++i) {

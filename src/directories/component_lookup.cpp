@@ -1,6 +1,7 @@
 #include "directories/component_lookup.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "directories/dos_attributes.h"
@@ -16,26 +17,38 @@ std::string HostPathIn(const std::string& host_directory, const std::string& hos
 std::vector<HostEntry> EntriesNamed(HostDirectories& directories, const std::string& host_directory,
                                     const std::string& component) {
   std::vector<HostEntry> named;
-  if (auto entries = directories.List(host_directory)) {
-    for (HostEntry& entry : *entries) {
-      if (entry.dos_name == component) {
-        named.push_back(std::move(entry));
-      }
+  const std::unique_ptr<EntryStream> entries = directories.Read(host_directory);
+  if (!entries) {
+    return named;
+  }
+  while (const HostEntry* entry = entries->Next()) {
+    if (entry->dos_name == component) {
+      named.push_back(*entry);
     }
+  }
+  if (entries->Failed()) {
+    named.clear();
   }
   return named;
 }
 
-std::optional<std::string> EntryMeant(HostDirectories& directories,
-                                      const std::string& host_directory,
-                                      const std::string& component) {
-  // Asked first by itself, so a directory that may be searched but not
-  // listed still leads to it.
+namespace {
+
+// The exact spelling, when something has it. Asked by itself, so a directory
+// that may be searched but not read still leads to it, and a name that
+// exists costs no pass over its directory.
+std::optional<std::string> ExistingExact(HostDirectories& directories,
+                                         const std::string& host_directory,
+                                         const std::string& component) {
   std::string exact = directories.Spelling(component);
-  if (directories.Exists(HostPathIn(host_directory, exact))) {
-    return exact;
+  if (!directories.Exists(HostPathIn(host_directory, exact))) {
+    return std::nullopt;
   }
-  std::vector<HostEntry> named = EntriesNamed(directories, host_directory, component);
+  return exact;
+}
+
+// The entry meant when the exact spelling is not there: the only one named.
+std::optional<std::string> OnlyOne(std::vector<HostEntry> named) {
   if (named.size() > 1) {
     throw Failure(kBadFileName);
   }
@@ -45,25 +58,42 @@ std::optional<std::string> EntryMeant(HostDirectories& directories,
   return std::move(named.front().host_name);
 }
 
+}  // namespace
+
+std::optional<std::string> EntryMeant(HostDirectories& directories,
+                                      const std::string& host_directory,
+                                      const std::string& component) {
+  if (std::optional<std::string> exact = ExistingExact(directories, host_directory, component)) {
+    return exact;
+  }
+  return OnlyOne(EntriesNamed(directories, host_directory, component));
+}
+
 std::optional<std::string> OnlyEntryNamed(HostDirectories& directories,
                                           const std::string& host_directory,
                                           const std::string& component, EntryKind kind) {
+  // One pass serves both rules: the entries of the kind asked for, and
+  // failing those, every entry named, as EntryMeant judges them.
   std::vector<HostEntry> named = EntriesNamed(directories, host_directory, component);
+  std::vector<HostEntry> of_kind = named;
   if (kind == EntryKind::kFile) {
     // As the directory search sees them: what leads to no file is not one.
-    std::erase_if(named, [&](const HostEntry& entry) {
+    std::erase_if(of_kind, [&](const HostEntry& entry) {
       const std::optional<std::uint8_t> attribute =
           directories.AttributeOf(HostPathIn(host_directory, entry.host_name));
       return !attribute || (*attribute & kDirectoryAttribute) != 0;
     });
   }
-  if (named.size() > 1) {
+  if (of_kind.size() > 1) {
     throw Failure(kBadFileName);
   }
-  if (named.size() == 1) {
-    return std::move(named.front().host_name);
+  if (of_kind.size() == 1) {
+    return std::move(of_kind.front().host_name);
   }
-  return EntryMeant(directories, host_directory, component);
+  if (std::optional<std::string> exact = ExistingExact(directories, host_directory, component)) {
+    return exact;
+  }
+  return OnlyOne(std::move(named));
 }
 
 }  // namespace zembrax

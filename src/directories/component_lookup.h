@@ -14,8 +14,8 @@ namespace zembrax {
 std::string HostPathIn(const std::string& host_directory, const std::string& host_name);
 
 // Every entry of host_directory that component (upper case, CP437) names:
-// the exact spelling and its case twins alike. None listed when the
-// directory cannot be listed.
+// the exact spelling and its case twins alike, in the order the directory
+// keeps them. None listed when the directory cannot be read.
 std::vector<HostEntry> EntriesNamed(HostDirectories& directories, const std::string& host_directory,
                                     const std::string& component);
 

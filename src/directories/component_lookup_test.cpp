@@ -86,6 +86,22 @@ TEST(ComponentLookup, NamesEveryTwinAndMeansOnlyOne) {
   }
 }
 
+// Twins read before the failure count for nothing: the directory is as one
+// that cannot be read, and only the exact spelling still leads somewhere.
+TEST(ComponentLookup, AFolderWhoseReadingFailsNamesNothing) {
+  MemoryDirectories directories("/w");
+  for (const char* file : {"a.com", "b.com", "B.COM", "c.com", "d.com"}) {
+    directories.AddFile(file);
+  }
+  directories.BreakReading("/w", 3);
+  EXPECT_EQ("", Spellings(EntriesNamed(directories, "/w", "A.COM")));
+  EXPECT_EQ("none", Answer([&] { return EntryMeant(directories, "/w", "A.COM"); }));
+  EXPECT_EQ("B.COM", Answer([&] { return EntryMeant(directories, "/w", "B.COM"); }));
+  EXPECT_EQ("B.COM",
+            Answer([&] { return OnlyEntryNamed(directories, "/w", "B.COM", EntryKind::kFile); }))
+      << "the twins it read no longer count";
+}
+
 TEST(ComponentLookup, JoinsPathsBelowTheRootWithOneSlash) {
   EXPECT_EQ("/x", HostPathIn("/", "x"));
   EXPECT_EQ("/a/b/x", HostPathIn("/a/b", "x"));

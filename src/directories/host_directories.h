@@ -4,22 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "directories/entry_stream.h"
 
 namespace zembrax {
-
-// One entry of a host directory that has a CP437 form.
-struct HostEntry {
-  // Its name in CP437 with a-z upper-cased: the DOS name component that
-  // names it, since components are found without regard to letter case.
-  std::string dos_name;
-  // Its spelling on the host.
-  std::string host_name;
-
-  bool operator==(const HostEntry&) const = default;
-};
 
 class HostDirectories {
  public:
@@ -27,9 +18,9 @@ class HostDirectories {
 
   // The process's working directory as the host spells it; none when it is gone.
   virtual std::optional<std::string> WorkingDirectory() = 0;
-  // The entries of a host directory in the byte order of their host spellings;
-  // entries without a CP437 form are left out. None when it cannot be listed.
-  virtual std::optional<std::vector<HostEntry>> List(const std::string& host_directory) = 0;
+  // The entries of a host directory, those without a CP437 form left out.
+  // None when it cannot be read.
+  virtual std::unique_ptr<EntryStream> Read(const std::string& host_directory) = 0;
   // Whether anything, a link that leads nowhere included, is at host_path.
   virtual bool Exists(const std::string& host_path) = 0;
   // The attribute byte of what host_path leads to (see dos_attributes.h):

@@ -1,13 +1,14 @@
 #include "directories/posix_host_directories.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "directories/dos_attributes.h"
 #include "text/dos_text.h"
@@ -15,6 +16,47 @@
 namespace zembrax {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// readdir's entries as they come, each decoded into the one entry kept.
+class Stream : public EntryStream {
+ public:
+  Stream(DIR* directory, HostEncoding encoding) : directory_(directory), encoding_(encoding) {}
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() override { closedir(directory_); }
+
+  const HostEntry* Next() override {
+    for (;;) {
+      errno = 0;
+      const dirent* found = readdir(directory_);
+      if (found == nullptr) {
+        failed_ = errno != 0;
+        return nullptr;
+      }
+      const std::string_view host_name = found->d_name;
+      if (host_name == "." || host_name == "..") {
+        continue;
+      }
+      if (std::optional<std::string> name = DosSpelling(host_name, encoding_)) {
+        entry_.dos_name = UpperCase(*name);
+        entry_.host_name = host_name;
+        return &entry_;
+      }
+    }
+  }
+
+  bool Failed() const override { return failed_; }
+
+ private:
+  DIR* directory_;
+  HostEncoding encoding_;
+  HostEntry entry_;
+  bool failed_ = false;
+};
+
+}  // namespace
 
 bool IsMarkedReadOnly(mode_t mode) { return (mode & S_IWUSR) == 0; }
 
@@ -27,22 +69,12 @@ std::optional<std::string> PosixHostDirectories::WorkingDirectory() {
   return cwd.string();
 }
 
-std::optional<std::vector<HostEntry>> PosixHostDirectories::List(
-    const std::string& host_directory) {
-  std::error_code error;
-  std::vector<HostEntry> entries;
-  for (fs::directory_iterator it(host_directory, error), end; it != end; it.increment(error)) {
-    std::string host_name = it->path().filename().string();
-    if (const std::optional<std::string> name = DosSpelling(host_name, encoding_)) {
-      entries.push_back({UpperCase(*name), std::move(host_name)});
-    }
+std::unique_ptr<EntryStream> PosixHostDirectories::Read(const std::string& host_directory) {
+  DIR* directory = opendir(host_directory.c_str());
+  if (directory == nullptr) {
+    return nullptr;
   }
-  if (error) {
-    return std::nullopt;
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
-  return entries;
+  return std::make_unique<Stream>(directory, encoding_);
 }
 
 bool PosixHostDirectories::Exists(const std::string& host_path) {

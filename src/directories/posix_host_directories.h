@@ -19,7 +19,7 @@ class PosixHostDirectories : public HostDirectories {
   explicit PosixHostDirectories(HostEncoding encoding) : encoding_(encoding) {}
 
   std::optional<std::string> WorkingDirectory() override;
-  std::optional<std::vector<HostEntry>> List(const std::string& host_directory) override;
+  std::unique_ptr<EntryStream> Read(const std::string& host_directory) override;
   bool Exists(const std::string& host_path) override;
   std::optional<std::uint8_t> AttributeOf(const std::string& host_path) override;
   std::string Spelling(const std::string& name) override;

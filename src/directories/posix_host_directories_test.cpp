@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "directories/dos_attributes.h"
 #include "support/child.h"
@@ -20,20 +23,28 @@ using testing::ChildLimits;
 using testing::RunInChild;
 using testing::TempDir;
 
-// "DOS name=host name" of each entry listed, blank-separated, or "none".
+// "DOS name=host name" of each entry read, blank-separated in the byte order
+// of the host names (the host keeps them in an order of its own), or "none".
 std::string Listed(PosixHostDirectories& directories, const std::string& host_directory) {
-  const auto entries = directories.List(host_directory);
-  if (!entries) {
+  const std::unique_ptr<EntryStream> stream = directories.Read(host_directory);
+  if (!stream) {
     return "none";
   }
+  std::vector<HostEntry> entries;
+  while (const HostEntry* entry = stream->Next()) {
+    entries.push_back(*entry);
+  }
+  EXPECT_FALSE(stream->Failed());
+  std::sort(entries.begin(), entries.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
   std::string listed;
-  for (const HostEntry& entry : *entries) {
+  for (const HostEntry& entry : entries) {
     listed += (listed.empty() ? "" : " ") + entry.dos_name + "=" + entry.host_name;
   }
   return listed;
 }
 
-TEST(PosixHostDirectories, ListsEntriesWithACp437FormInByteOrder) {
+TEST(PosixHostDirectories, ReadsEveryEntryWithACp437FormButTheDotSteps) {
   TempDir dir;
   dir.Write("b.com", "");
   dir.Write("B.COM", "");

@@ -8,10 +8,7 @@
 #include "errors/failure.h"
 
 namespace zembrax {
-namespace {
 
-// A name is an 8.3 name when the name rules, applied to it alone, leave it
-// as it is: no cut, no dropped dot, no bad character.
 bool IsShortName(const std::string& dos_name) {
   if (dos_name.find('\\') != std::string::npos) {
     return false;
@@ -22,8 +19,6 @@ bool IsShortName(const std::string& dos_name) {
     return false;
   }
 }
-
-}  // namespace
 
 std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
                                            HostDirectories& directories) {
@@ -40,15 +35,6 @@ std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, con
     return std::nullopt;
   }
   return host_path;
-}
-
-std::optional<std::vector<HostEntry>> ListShortEntries(const std::string& host_directory,
-                                                       HostDirectories& directories) {
-  std::optional<std::vector<HostEntry>> entries = directories.List(host_directory);
-  if (entries) {
-    std::erase_if(*entries, [](const HostEntry& entry) { return !IsShortName(entry.dos_name); });
-  }
-  return entries;
 }
 
 }  // namespace zembrax

@@ -1,10 +1,9 @@
 // The host side of a DOS find: which host directory a drive and path select,
-// and the entries of it that DOS would see.
+// and which of its entries DOS would see.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "directories/host_directories.h"
 
@@ -18,10 +17,9 @@ namespace zembrax {
 std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
                                            HostDirectories& directories);
 
-// The entries of a host directory whose DOS names are 8.3 names, so the
-// channel layer could open them; every spelling of a name is one entry, in
-// the host's byte order. None when the directory cannot be listed.
-std::optional<std::vector<HostEntry>> ListShortEntries(const std::string& host_directory,
-                                                       HostDirectories& directories);
+// Whether an entry's DOS name is an 8.3 name, so the channel layer could
+// open it: the name rules, applied to it alone, leave it as it is (no cut,
+// no dropped dot, no bad character).
+bool IsShortName(const std::string& dos_name);
 
 }  // namespace zembrax

@@ -1,5 +1,6 @@
 #include "lookup/host_dos_services.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,14 +23,15 @@ dos::FindCode HostDosServices::FindFirst(const std::string& name, std::uint8_t a
       DirectoryToResolveIn(directory, [this] { return directories_.WorkingDirectory(); });
   const std::optional<std::string> host_directory =
       cwd ? HostDirectoryOf(directory, *cwd, directories_) : std::nullopt;
-  auto entries = host_directory ? ListShortEntries(*host_directory, directories_) : std::nullopt;
+  std::unique_ptr<EntryStream> entries =
+      host_directory ? directories_.Read(*host_directory) : nullptr;
   if (!entries) {
     return dos::FindCode::kPathNotFound;
   }
   SearchState state;
   state.pattern = PatternFields(pattern);
   state.attribute_mask = attribute_mask;
-  state.listing = Relist(*host_directory, std::move(*entries));
+  state.listing = Relist(*host_directory, std::move(entries));
   return Deliver(state);
 }
 
@@ -38,37 +40,58 @@ dos::FindCode HostDosServices::FindNext() {
   if (!state || state->listing >= listings_.size()) {
     return dos::FindCode::kNoMoreFiles;
   }
-  return Deliver(*state);
+  // A reading that failed only ends the search it had begun.
+  return Deliver(*state) == dos::FindCode::kFound ? dos::FindCode::kFound
+                                                  : dos::FindCode::kNoMoreFiles;
 }
 
 dos::FindCode HostDosServices::Deliver(SearchState state) {
-  const Listing& listing = listings_[state.listing];
-  while (state.next_entry < listing.entries.size()) {
-    const HostEntry& entry = listing.entries[state.next_entry++];
-    if (!FieldsMatch(state.pattern, EntryFields(entry.dos_name))) {
+  Listing& listing = listings_[state.listing];
+  // Another search in this directory read on past this one's place (or the
+  // directory was searched afresh): read it again up to that place.
+  if (state.next_entry < listing.read) {
+    listing.entries = directories_.Read(listing.host_directory);
+    listing.read = 0;
+  }
+  while (listing.entries) {
+    const HostEntry* entry = listing.entries->Next();
+    if (entry == nullptr) {
+      // A directory whose reading fails is one that cannot be read.
+      const bool failed = listing.entries->Failed();
+      listing.entries.reset();
+      return failed ? dos::FindCode::kPathNotFound : dos::FindCode::kNoMoreFiles;
+    }
+    if (listing.read++ < state.next_entry) {
+      continue;
+    }
+    state.next_entry = listing.read;
+    // The cheap test first: most entries of a large directory fail it.
+    if (!FieldsMatch(state.pattern, EntryFields(entry->dos_name)) ||
+        !IsShortName(entry->dos_name)) {
       continue;
     }
     const std::optional<std::uint8_t> attribute =
-        directories_.AttributeOf(HostPathIn(listing.host_directory, entry.host_name));
+        directories_.AttributeOf(HostPathIn(listing.host_directory, entry->host_name));
     // Directories only when the mask asks for them.
     if (!attribute || (*attribute & kDirectoryAttribute & ~state.attribute_mask) != 0) {
       continue;
     }
-    area_->Deliver(state, *attribute, entry.dos_name);
+    area_->Deliver(state, *attribute, entry->dos_name);
     return dos::FindCode::kFound;
   }
   return dos::FindCode::kNoMoreFiles;
 }
 
 std::uint16_t HostDosServices::Relist(const std::string& host_directory,
-                                      std::vector<HostEntry> entries) {
+                                      std::unique_ptr<EntryStream> entries) {
   for (std::size_t number = 0; number < listings_.size(); ++number) {
     if (listings_[number].host_directory == host_directory) {
       listings_[number].entries = std::move(entries);
+      listings_[number].read = 0;
       return static_cast<std::uint16_t>(number);
     }
   }
-  listings_.push_back({host_directory, std::move(entries)});
+  listings_.push_back({host_directory, std::move(entries), 0});
   return static_cast<std::uint16_t>(listings_.size() - 1);
 }
 

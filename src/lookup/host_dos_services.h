@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,22 @@ class HostDosServices : public DosFindCalls {
   dos::FindCode FindNext() override;
 
  private:
+  // A directory being searched, read only as far as the finds have gone, as
+  // DOS reads on from where a find left off and keeps nothing.
   struct Listing {
     std::string host_directory;
-    std::vector<HostEntry> entries;
+    // None once read to its end.
+    std::unique_ptr<EntryStream> entries;
+    // How many entries have been read from it.
+    std::uint32_t read = 0;
   };
 
   // Puts the next entry that the search accepts into the transfer area, with
-  // the state to go on from; code 18 when none is left.
+  // the state to go on from; code 18 when none is left, 3 when reading the
+  // directory failed.
   dos::FindCode Deliver(SearchState state);
-  // The number of the directory's listing, taken afresh.
-  std::uint16_t Relist(const std::string& host_directory, std::vector<HostEntry> entries);
+  // The number of the directory's listing, read afresh from entries.
+  std::uint16_t Relist(const std::string& host_directory, std::unique_ptr<EntryStream> entries);
 
   HostDirectories& directories_;
   // Where the finds write until the program sets an area of its own, as

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "directories/posix_host_directories.h"
 #include "lookup/dos_find_calls.h"
 #include "lookup/transfer_area.h"
 #include "support/child.h"
 #include "support/directories_in_dir.h"
+#include "support/memory_directories.h"
 #include "support/temp_dir.h"
 #include "support/transfer_area_name.h"
 
@@ -21,24 +25,31 @@ namespace {
 using testing::ChildLimits;
 using testing::DirectoriesInDir;
 using testing::FoundName;
+using testing::MemoryDirectories;
 using testing::RunInChild;
 using testing::TempDir;
 
 std::string Ended(dos::FindCode code) { return "|" + std::to_string(static_cast<int>(code)); }
 
-// Every entry a find over name delivers, "NAME:attribute" in hex each, then
-// "|" and the code that ended the search.
+// Every entry a find over name delivers, "NAME:attribute" in hex each, in
+// byte order (the host keeps entries in an order of its own), then "|" and
+// the code that ended the search.
 std::string FindAll(DosFindCalls& dos, const std::string& name,
                     std::uint8_t mask = dos::kEveryAttribute) {
   TransferArea area;
   dos.SetTransferArea(area);
-  std::string found;
+  std::vector<std::string> entries;
   dos::FindCode code = dos.FindFirst(name + '\0', mask);
   for (int guard = 0; code == dos::FindCode::kFound && guard < 1000; ++guard) {
     char attribute[8];
     std::snprintf(attribute, sizeof attribute, "%02X", area.found_attribute());
-    found += FoundName(area) + ":" + attribute + " ";
+    entries.push_back(FoundName(area) + ":" + attribute + " ");
     code = dos.FindNext();
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string found;
+  for (const std::string& entry : entries) {
+    found += entry;
   }
   return found + Ended(code);
 }
@@ -69,14 +80,14 @@ TEST(HostDosServices, FindsWhatTheNameSelects) {
     std::uint8_t mask;
     const char* found;
   } cases[] = {
-      // Host names in byte order; lower-case names come back upper case.
+      // Lower-case names come back upper case.
       {"*.COM", dos::kEveryAttribute,
-       "DIR.COM:10 LINK.COM:20 PROG.COM:20 B.COM:20 PROG.COM:20 |18"},
+       "B.COM:20 DIR.COM:10 LINK.COM:20 PROG.COM:20 PROG.COM:20 |18"},
       {"*.*", dos::kEveryAttribute,
-       "DIR.COM:10 LINK.COM:20 PROG.COM:20 SUB:10 B.COM:20 PROG.COM:20 README:20 |18"},
-      {"*", dos::kEveryAttribute, "SUB:10 README:20 |18"},
+       "B.COM:20 DIR.COM:10 LINK.COM:20 PROG.COM:20 PROG.COM:20 README:20 SUB:10 |18"},
+      {"*", dos::kEveryAttribute, "README:20 SUB:10 |18"},
       // Directories only when asked for.
-      {"*.*", 0, "LINK.COM:20 PROG.COM:20 B.COM:20 PROG.COM:20 README:20 |18"},
+      {"*.*", 0, "B.COM:20 LINK.COM:20 PROG.COM:20 PROG.COM:20 README:20 |18"},
       {"prog.com", dos::kEveryAttribute, "PROG.COM:20 PROG.COM:20 |18"},  // and its twin
       {"C:PROG.COM", dos::kEveryAttribute, "PROG.COM:20 PROG.COM:20 |18"},
       {"sub\\*.com", dos::kEveryAttribute, "INNER.COM:20 |18"},
@@ -234,32 +245,86 @@ TEST(HostDosServices, ADirectoryThatCannotBeListedIsAMissingPath) {
   EXPECT_EQ(0, code);
 }
 
+// The name a find delivered, or "error|" and its code.
+std::string Found(dos::FindCode code, const TransferArea& area) {
+  return code == dos::FindCode::kFound ? FoundName(area) : "error" + Ended(code);
+}
+
+// The finds below read a tree in memory, whose entries come in byte order.
 TEST(HostDosServices, EachTransferAreaCarriesItsOwnSearch) {
-  TempDir dir;
-  dir.Write("A1.COM", "");
-  dir.Write("A2.COM", "");
-  dir.Write("sub/B1.COM", "");
-  dir.Write("sub/B2.COM", "");
-  DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+  MemoryDirectories directories("/w");
+  for (const char* file : {"A1.COM", "A2.COM", "sub/B1.COM", "sub/B2.COM"}) {
+    directories.AddFile(file);
+  }
   HostDosServices dos(directories);
   TransferArea first_area;
   TransferArea second_area;
-  const auto found = [](dos::FindCode code, const TransferArea& area) {
-    return code == dos::FindCode::kFound ? FoundName(area) : "error" + Ended(code);
-  };
 
   dos.SetTransferArea(first_area);
   EXPECT_EQ("A1.COM",
-            found(dos.FindFirst(std::string("A*.COM\0", 7), dos::kEveryAttribute), first_area));
+            Found(dos.FindFirst(std::string("A*.COM\0", 7), dos::kEveryAttribute), first_area));
   dos.SetTransferArea(second_area);
-  EXPECT_EQ("B1.COM", found(dos.FindFirst(std::string("SUB\\B*.COM\0", 11), dos::kEveryAttribute),
+  EXPECT_EQ("B1.COM", Found(dos.FindFirst(std::string("SUB\\B*.COM\0", 11), dos::kEveryAttribute),
                             second_area));
   dos.SetTransferArea(first_area);
-  EXPECT_EQ("A2.COM", found(dos.FindNext(), first_area));
+  EXPECT_EQ("A2.COM", Found(dos.FindNext(), first_area));
   dos.SetTransferArea(second_area);
-  EXPECT_EQ("B2.COM", found(dos.FindNext(), second_area));
-  EXPECT_EQ("error|18", found(dos.FindNext(), second_area));
-  EXPECT_EQ("error|18", found(dos.FindNext(), second_area)) << "the end stays the end";
+  EXPECT_EQ("B2.COM", Found(dos.FindNext(), second_area));
+  EXPECT_EQ("error|18", Found(dos.FindNext(), second_area));
+  EXPECT_EQ("error|18", Found(dos.FindNext(), second_area)) << "the end stays the end";
+}
+
+// A second search in the same directory reads it afresh; the first goes on
+// from its own place, behind the second's or ahead of it.
+TEST(HostDosServices, TwoSearchesInOneDirectoryEachGoOnFromTheirOwnPlace) {
+  MemoryDirectories directories("/w");
+  for (const char* file : {"A1.COM", "A2.COM", "A3.COM", "B.COM"}) {
+    directories.AddFile(file);
+  }
+  HostDosServices dos(directories);
+  TransferArea first;
+  TransferArea second;
+  const std::string pattern("A*.COM\0", 7);
+  const auto next = [&](TransferArea& area) {
+    dos.SetTransferArea(area);
+    return Found(dos.FindNext(), area);
+  };
+
+  dos.SetTransferArea(first);
+  EXPECT_EQ("A1.COM", Found(dos.FindFirst(pattern, dos::kEveryAttribute), first));
+  EXPECT_EQ("A2.COM", next(first));
+  dos.SetTransferArea(second);
+  EXPECT_EQ("A1.COM", Found(dos.FindFirst(pattern, dos::kEveryAttribute), second));
+  EXPECT_EQ("A3.COM", next(first)) << "ahead of the second search";
+  EXPECT_EQ("A2.COM", next(second)) << "behind the first search";
+  EXPECT_EQ("A3.COM", next(second));
+  EXPECT_EQ("error|18", next(first));
+  EXPECT_EQ("error|18", next(second));
+}
+
+// A directory whose reading fails before a match is a missing path, as one
+// that cannot be read at all; after one, the search only ends.
+TEST(HostDosServices, AReadingThatFailsEndsTheSearch) {
+  struct Case {
+    std::size_t entries_given;
+    const char* found;
+  };
+  const Case cases[] = {
+      {0, "|3"},
+      {1, "|3"},  // before its first match
+      {2, "A1.COM:20 |18"},
+      {3, "A1.COM:20 A2.COM:20 |18"},
+      {4, "A1.COM:20 A2.COM:20 |18"},  // reads to its end
+  };
+  for (const auto& c : cases) {
+    MemoryDirectories directories("/w");
+    for (const char* file : {"A.TXT", "A1.COM", "A2.COM"}) {
+      directories.AddFile(file);
+    }
+    directories.BreakReading("/w", c.entries_given);
+    HostDosServices dos(directories);
+    EXPECT_EQ(c.found, FindAll(dos, "A*.COM")) << c.entries_given;
+  }
 }
 
 TEST(HostDosServices, FindNextWithNoSearchBegunFindsNoMore) {

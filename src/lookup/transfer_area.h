@@ -19,7 +19,7 @@ struct SearchState {
   std::uint8_t attribute_mask = 0;
   // Which directory's listing, as DOS names a directory by its first cluster.
   std::uint16_t listing = 0;
-  // The index of the listing's entry to look at next.
+  // How many of the listing's entries come before the next one to look at.
   std::uint32_t next_entry = 0;
 };
 

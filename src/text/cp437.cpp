@@ -128,6 +128,12 @@ std::string Utf8FromCp437(std::string_view cp437) {
 }
 
 std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
+  // ASCII is its own form, and nearly every name read from a folder is
+  // ASCII: a folder's pass decodes only the rest.
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<std::uint8_t>(c) < kFirstHighByte; })) {
+    return std::string(utf8);
+  }
   std::string cp437;
   bool whole = true;
   ForEachCp437Byte(utf8, [&](std::optional<std::uint8_t> byte) {

@@ -3,11 +3,12 @@
 // each entry's DOS name is its name with a-z upper-cased.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "directories/dos_attributes.h"
 #include "directories/host_directories.h"
@@ -29,9 +30,15 @@ class MemoryDirectories : public HostDirectories {
   void AddDanglingLink(const std::string& host_path);
   // From now on the working directory is gone.
   void RemoveWorkingDirectory() { working_directory_.reset(); }
+  // From now on a reading of the directory at host_path fails once it has
+  // given that many entries, as a disk's error would end it.
+  void BreakReading(const std::string& host_path, std::size_t entries_given) {
+    broken_readings_[Absolute(host_path)] = entries_given;
+  }
 
   std::optional<std::string> WorkingDirectory() override { return working_directory_; }
-  std::optional<std::vector<HostEntry>> List(const std::string& host_directory) override;
+  // The entries below host_directory in the byte order of their names.
+  std::unique_ptr<EntryStream> Read(const std::string& host_directory) override;
   bool Exists(const std::string& host_path) override { return nodes_.contains(host_path); }
   std::optional<std::uint8_t> AttributeOf(const std::string& host_path) override;
   std::string Spelling(const std::string& name) override { return name; }
@@ -43,6 +50,8 @@ class MemoryDirectories : public HostDirectories {
   void AddFolders(const std::string& host_path);
 
   std::optional<std::string> working_directory_;
+  // The directories whose reading fails, and after how many entries.
+  std::map<std::string, std::size_t> broken_readings_;
   // Every path in the tree and its attribute byte; none for a dangling link.
   std::map<std::string, std::optional<std::uint8_t>> nodes_;
 };
