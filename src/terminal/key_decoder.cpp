@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::uint8_t kBel = 7;
 constexpr std::size_t kLongestSequence = 32;
+// An X10 mouse report: "CSI M", then the button, the column and the row,
+// each a byte of 32 plus its value, or a UTF-8 character (mode 1005).
+constexpr std::uint8_t kMouseReportFinal = 'M';
+constexpr int kMouseReportFields = 3;
+constexpr std::uint8_t kFirstMouseByte = 0x20;
+constexpr std::uint8_t kFirstTwoByteLead = 0xC2;
+constexpr std::uint8_t kLastTwoByteLead = 0xDF;
+constexpr std::uint8_t kFirstContinuation = 0x80;
+constexpr std::uint8_t kLastContinuation = 0xBF;
 
 // The numbers of a sequence's parameters; an empty one counts as absent (0).
 std::vector<int> Parameters(std::string_view text) {
@@ -215,6 +224,11 @@ void KeyDecoder::Feed(std::string_view bytes) {
   for (const char byte : bytes) {
     Take(static_cast<std::uint8_t>(byte));
   }
+  if (state_ == State::kMouseReport) {
+    // A terminal writes a report in one piece: what did not come with
+    // "CSI M" is no report (st's Ctrl+Delete is that sequence alone).
+    Reset();
+  }
 }
 
 void KeyDecoder::Timeout() {
@@ -245,6 +259,8 @@ void KeyDecoder::Reset() {
   has_intermediate_ = false;
   alt_ = false;
   string_length_ = 0;
+  mouse_fields_left_ = 0;
+  mouse_after_lead_ = false;
   utf8_decoder_.End();  // an unfinished character is dropped
 }
 
@@ -287,6 +303,9 @@ void KeyDecoder::Take(std::uint8_t byte) {
       return;
     case State::kString:
       TakeString(byte);
+      return;
+    case State::kMouseReport:
+      TakeMouseReport(byte);
       return;
     case State::kStringEscape:
       if (byte == '\\') {
@@ -357,7 +376,12 @@ bool KeyDecoder::EndsSequence(std::uint8_t byte) const {
 }
 
 void KeyDecoder::EndAtFinalByte(std::uint8_t byte) {
-  if (has_intermediate_) {
+  if (state_ == State::kControl && sequence_.empty() && !has_intermediate_ &&
+      byte == kMouseReportFinal) {
+    Reset();
+    state_ = State::kMouseReport;
+    mouse_fields_left_ = kMouseReportFields;
+  } else if (has_intermediate_) {
     EndSequence(std::nullopt);
   } else {
     EndSequence(state_ == State::kControl ? ControlKey(sequence_, byte)
@@ -380,6 +404,25 @@ bool KeyDecoder::AddToSequence(std::uint8_t byte) {
     return true;
   }
   return false;
+}
+
+void KeyDecoder::TakeMouseReport(std::uint8_t byte) {
+  if (mouse_after_lead_ && byte >= kFirstContinuation && byte <= kLastContinuation) {
+    mouse_after_lead_ = false;  // the field's second byte
+  } else if (mouse_fields_left_ > 0 && byte >= kFirstMouseByte) {
+    --mouse_fields_left_;
+    // Raw X10 bytes go up to 255, so a lead byte may be a field of its own:
+    // the byte after it tells.
+    mouse_after_lead_ = byte >= kFirstTwoByteLead && byte <= kLastTwoByteLead;
+  } else {
+    // The report is over (or cut short): the byte is a key.
+    Reset();
+    TakeGround(byte);
+    return;
+  }
+  if (mouse_fields_left_ == 0 && !mouse_after_lead_) {
+    Reset();
+  }
 }
 
 void KeyDecoder::TakeString(std::uint8_t byte) {

@@ -24,7 +24,8 @@ class KeyDecoder {
   KeyDecoder(std::uint8_t erase, bool utf8);
 
   // Decodes the bytes of one read; a sequence may be split over several
-  // calls, but ESC and a character are Alt with it only within one.
+  // calls, but ESC and a character are Alt with it only within one, and a
+  // mouse report's coordinates after "CSI M" are read only within it.
   void Feed(std::string_view bytes);
   // No further byte came within the delay: a lone ESC becomes Esc (two ESCs
   // two Escs), any other unfinished sequence or string is dropped.
@@ -46,6 +47,7 @@ class KeyDecoder {
     kUtf8,
     kString,
     kStringEscape,
+    kMouseReport,
   };
 
   void Take(std::uint8_t byte);
@@ -60,6 +62,7 @@ class KeyDecoder {
   bool AddToSequence(std::uint8_t byte);
   void TakeString(std::uint8_t byte);
   void TakeUtf8(std::uint8_t byte);
+  void TakeMouseReport(std::uint8_t byte);
   // Ends the sequence; queues its key, if any, unless it was typed with Alt.
   void EndSequence(std::optional<int> scan);
   // Queues a key, unless it was typed with Alt (ESC before it).
@@ -75,6 +78,8 @@ class KeyDecoder {
   bool alt_ = false;
   bool escape_read_before_ = false;  // the pending ESC came in an earlier read
   std::size_t string_length_ = 0;
+  int mouse_fields_left_ = 0;
+  bool mouse_after_lead_ = false;  // a field began as a two-byte UTF-8 character
   Utf8Decoder utf8_decoder_;
   std::deque<std::string> keys_;
 };

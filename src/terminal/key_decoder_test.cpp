@@ -457,6 +457,39 @@ TEST(KeyDecoder, LateAnswersAreSwallowedWhole) {
   }
 }
 
+// Mouse reports that a program before the run left switched on (xterm's
+// ?1000h and its kin): each is swallowed whole, in every encoding.
+TEST(KeyDecoder, MouseReportsAreSwallowedWhole) {
+  const std::vector<ReadsCase> cases = {
+      {"X10: a press at 1,1", {"a\x1b[M !!b"}, {"a", "b"}},
+      {"X10: a release far right, bytes past 127",
+       {"a\x1b[M#\xff\xa0"
+        "b"},
+       {"a", "b"}},
+      {"X10: a coordinate of 95 is DEL", {"a\x1b[M \x7f!b"}, {"a", "b"}},
+      {"X10: raw bytes that look like a UTF-8 lead",
+       {"a\x1b[M \xc5!\x1b[M !\xc5"
+        "b"},
+       {"a", "b"}},
+      {"X10: reports of a drag in one read", {"a\x1b[M@!!\x1b[M@\"!\x1b[M@#!b"}, {"a", "b"}},
+      {"X10: the next key in its own read", {"a\x1b[M !!", "b"}, {"a", "b"}},
+      {"UTF-8 coordinates (1005)",
+       {"a\x1b[M \xc4\x80\xdf\xbf"
+        "b"},
+       {"a", "b"}},
+      {"UTF-8 coordinates, then a lead byte typed", {"\x1b[M !\xc4\x80\xc3\xa9"}, {"\x82"}},
+      {"SGR (1006) press and release", {"a\x1b[<0;12;5M\x1b[<0;12;5mb"}, {"a", "b"}},
+      {"urxvt (1015)", {"a\x1b[32;12;5Mb"}, {"a", "b"}},
+      {"urxvt split", {"a\x1b[32;1", "2;5Mb"}, {"a", "b"}},
+      // st's Ctrl+Delete is "CSI M" alone, a combination the system ignores.
+      {"CSI M alone in its read", {"a\x1b[M", "bcd"}, {"a", "b", "c", "d"}},
+      {"a report cut short by a control byte", {"\x1b[M \r"}, {"\r"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.keys, Decode(c.reads, true)) << c.name;
+  }
+}
+
 // CSI as ECMA-48 has it: parameter bytes 30h-3Fh, intermediate bytes
 // 20h-2Fh, one final byte 40h-7Eh; rxvt's Shift keys end at '$'.
 TEST(KeyDecoder, ControlSequencesEndAtTheirFinalByte) {

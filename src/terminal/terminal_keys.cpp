@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 
 namespace zembrax {
 namespace {
@@ -25,25 +26,32 @@ void TerminalKeys::Feed(std::string_view bytes) {
 }
 
 void TerminalKeys::ReadWaiting() {
+  // All that waits is one read for the decoder, however many reads it takes
+  // here: a mouse report, like Alt with a key, is whole only within one.
+  std::string waiting;
   std::array<char, kReadSize> bytes{};
   while (true) {
     struct pollfd ready {
       fd_, POLLIN, 0
     };
     if (poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-      return;
+      break;
     }
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
-      return;  // nothing after all: WaitForKey waits in poll()
+      break;  // nothing after all: WaitForKey waits in poll()
     }
     if (count <= 0) {
+      Feed(waiting);
       throw EndOfInput{};
     }
-    Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
+    waiting.append(bytes.data(), static_cast<std::size_t>(count));
     if (static_cast<std::size_t>(count) < bytes.size()) {
-      return;
+      break;
     }
+  }
+  if (!waiting.empty()) {
+    Feed(waiting);
   }
 }
 

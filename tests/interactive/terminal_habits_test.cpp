@@ -1,6 +1,6 @@
 // What real terminals send besides plain keys, typed at the first prompt:
 // Meta as an ESC prefix, answers wrapped in control strings, answers to
-// the start-up questions that come late, and st's editing keys.
+// the start-up questions that come late, st's editing keys and mouse reports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +64,31 @@ TEST(TerminalHabits, StsDeleteAndInsertKeysEditTheName) {
   tmux.SendText("abxc");
   ASSERT_TRUE(shows(".COM file:abxc")) << Show(tmux.last_screen());
   SendBytes(tmux, "\x1b[D\x1b[D\x1b[P\x1b[4h");  // Left, Left, Delete, Insert
+  ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
+  EXPECT_EQ(0, tmux.WaitForExit());
+}
+
+// A mouse mode that an earlier program left on: clicks in X10's raw bytes,
+// with UTF-8 coordinates, and SGR's, type nothing into the name.
+TEST(TerminalHabits, MouseReportsTypeNothing) {
+  TempDir dir;
+  dir.Write("ABC.COM", ExampleProgram());
+  const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
+  const auto shows = [&](const std::string& text) {
+    return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
+  };
+  ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
+
+  tmux.SendText("ab");
+  ASSERT_TRUE(shows(".COM file:ab")) << Show(tmux.last_screen());
+  SendBytes(tmux, "\x1b[M +%\x1b[M#+%");                // X10 press and release
+  SendBytes(tmux, "\x1b[M \xc4\x80!\x1b[M#\xc4\x80!");  // UTF-8 coordinates
+  SendBytes(tmux, "\x1b[<0;11;5M\x1b[<0;11;5m");        // SGR
+  tmux.SendText("c");
   ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
