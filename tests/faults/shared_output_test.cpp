@@ -12,11 +12,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "faults/fault_run.h"
+#include "support/cpu_time.h"
 #include "support/temp_dir.h"
 
 namespace zembrax::faults {
@@ -106,6 +109,50 @@ class HeldOutput : public ::testing::Test {
 
 TEST_F(HeldOutput, LockHeldLongerThanTheRunWaitsFailsThePreCheck) {
   ExpectRefused(RunZembrax({"in", "out.bas"}, dir_.path()));
+}
+
+// Behind another program's lock the run waits without using the CPU, and
+// goes on once the lock is let go: watched for a second, it uses a small
+// part of it (a run that asked again and again would use all of it). The
+// run takes two locks in turn; each holder holds one of them.
+TEST(SharedOutput, ARunWaitingForALockUsesNoCpuTime) {
+  struct Case {
+    const char* what;
+    std::function<bool(int)> lock;
+  };
+  const Case cases[] = {
+      {"a flock", [](int fd) { return flock(fd, LOCK_EX) == 0; }},
+      {"a write lock of the open file description",
+       [](int fd) {
+         struct flock whole {};
+         whole.l_type = F_WRLCK;
+         whole.l_whence = SEEK_SET;
+         return fcntl(fd, F_OFD_SETLK, &whole) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string existing = "10 REM HELD\r\n";
+    const std::string input = RandomBytes(100, 10);
+    testing::TempDir dir;
+    dir.Write("IN.COM", input);
+    dir.Write("OUT.BAS", existing);
+    const int holder = open((dir / "OUT.BAS").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(c.lock(holder));
+
+    ZembraxInBackground run({"in", "out.bas"}, dir.path());
+    const bool waiting =
+        WaitWhileRunning(run, [&] { return HasOpen(run.pid(), dir / "OUT.BAS", false); });
+    constexpr std::chrono::milliseconds kWatched(1000);
+    const auto used = waiting ? testing::CpuTimeWhileWatched(run.pid(), kWatched) : std::nullopt;
+    close(holder);
+    const auto result = run.Finish();
+    ASSERT_TRUE(used) << "the run ended while the lock was held";
+    EXPECT_LT(*used * 10, kWatched) << "the wait used " << used->count() << " ms of CPU time";
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(input));
+  }
 }
 
 // The wrappers take the file's lock and hand the run a descriptor that
