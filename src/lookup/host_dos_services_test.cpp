@@ -327,6 +327,21 @@ TEST(HostDosServices, AReadingThatFailsEndsTheSearch) {
   }
 }
 
+// A find first reads the folder as it is now, not as an earlier search in
+// it saw it, however the folder is spelt.
+TEST(HostDosServices, AFindFirstSeesTheFolderAsItIsNow) {
+  TempDir dir;
+  dir.Write("OLD.COM", "");
+  dir.MakeDir("SUB");
+  DirectoriesInDir directories(dir.path(), HostEncoding::kBytes);
+  HostDosServices dos(directories);
+  EXPECT_EQ("OLD.COM:20 |18", FindAll(dos, "*.COM"));
+  ASSERT_EQ(0, rename((dir / "OLD.COM").c_str(), (dir / "NEW.COM").c_str()));
+  EXPECT_EQ("NEW.COM:20 |18", FindAll(dos, "*.COM"));
+  ASSERT_EQ(0, rename((dir / "NEW.COM").c_str(), (dir / "LAST.COM").c_str()));
+  EXPECT_EQ("LAST.COM:20 |18", FindAll(dos, "SUB\\..\\*.COM"));
+}
+
 TEST(HostDosServices, FindNextWithNoSearchBegunFindsNoMore) {
   TempDir dir;
   dir.Write("PROG.COM", "");
