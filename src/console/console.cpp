@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/screen_mirror.h"
+#include "console/screen_owner.h"
 
 namespace zembrax {
 namespace {
@@ -16,13 +17,35 @@ std::string NumberText(std::int16_t number) {
   return text;
 }
 
+// The screen held for one console call, given back however the call ends.
+class HeldScreen {
+ public:
+  explicit HeldScreen(ScreenOwner* owner) : owner_(owner) {
+    if (owner_ != nullptr) {
+      owner_->lock();
+    }
+  }
+  ~HeldScreen() {
+    if (owner_ != nullptr) {
+      owner_->unlock();
+    }
+  }
+  HeldScreen(const HeldScreen&) = delete;
+  HeldScreen& operator=(const HeldScreen&) = delete;
+
+ private:
+  ScreenOwner* owner_;
+};
+
 }  // namespace
 
-Console::Console(KeySource& keys, ScreenMirror* mirror, const ScreenStart& start)
-    : keys_(keys), mirror_(mirror), model_(start, mirror) {}
+Console::Console(KeySource& keys, ScreenMirror* mirror, const ScreenStart& start,
+                 ScreenOwner* owner)
+    : keys_(keys), mirror_(mirror), owner_(owner), model_(start, mirror) {}
 
 template <typename Operation>
 void Console::Operate(Operation operation) {
+  const HeldScreen held(owner_);
   if (mirror_ != nullptr) {
     mirror_->BeforeOperation(model_);
   }
@@ -72,6 +95,7 @@ void Console::SetTextWindow(int top, int bottom) {
 }
 
 std::string Console::PollKey() {
+  const HeldScreen held(owner_);
   if (mirror_ != nullptr) {
     mirror_->BeforeKey(model_);
   }
@@ -79,6 +103,7 @@ std::string Console::PollKey() {
 }
 
 void Console::WaitForKey() {
+  const HeldScreen held(owner_);
   if (mirror_ != nullptr) {
     mirror_->BeforeKey(model_);
   }
@@ -86,6 +111,7 @@ void Console::WaitForKey() {
 }
 
 void Console::Close() {
+  const HeldScreen held(owner_);
   if (mirror_ != nullptr) {
     mirror_->Close(model_);
   }

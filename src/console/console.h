@@ -19,12 +19,15 @@
 namespace zembrax {
 
 class ScreenMirror;
+class ScreenOwner;
 
 class Console {
  public:
   // A console reading keys from the source and drawn on the mirror, if any;
-  // without a mirror only the model holds the screen (as tests want it).
-  explicit Console(KeySource& keys, ScreenMirror* mirror = nullptr, const ScreenStart& start = {});
+  // without a mirror only the model holds the screen (as tests want it). The
+  // owner, if any, is held for every call that draws or reads a key.
+  explicit Console(KeySource& keys, ScreenMirror* mirror = nullptr, const ScreenStart& start = {},
+                   ScreenOwner* owner = nullptr);
 
   // The fit rule (ScreenModel::Print), then the characters at the cursor; no
   // line end.
@@ -59,6 +62,7 @@ class Console {
 
   KeySource& keys_;
   ScreenMirror* mirror_;
+  ScreenOwner* owner_;
   ScreenModel model_;
 };
 

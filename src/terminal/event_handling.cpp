@@ -23,46 +23,31 @@ void EventHandlingMirror::BeforeScroll(const ScreenModel& model, int top, int bo
 }
 
 void EventHandlingMirror::Show(const ScreenModel& model) {
-  const ReleasedAtScopeEnd released(watcher_);  // held since BeforeOperation
   handler_.HandlePendingEvents();
   mirror_.Show(model);
   KeepRestoreReady(guard_, mirror_, model);
 }
 
 void EventHandlingMirror::BeforeKey(const ScreenModel& model) {
-  const HeldScreen held(watcher_);
   handler_.HandlePendingEvents();
   mirror_.BeforeKey(model);
   KeepRestoreReady(guard_, mirror_, model);
 }
 
 void EventHandlingMirror::Close(const ScreenModel& model) {
-  {
-    const HeldScreen held(watcher_);
-    handler_.HandlePendingEvents();
-    mirror_.Close(model);
-    KeepRestoreReady(guard_, mirror_, model);
-  }
-  watcher_.Stop();
+  handler_.HandlePendingEvents();
+  mirror_.Close(model);
+  KeepRestoreReady(guard_, mirror_, model);
 }
 
 std::string EventHandlingKeys::PollKey() {
-  const std::optional<HeldScreen> held = Held();
   handler_.HandlePendingEvents();
   return keys_.PollKey();
 }
 
 void EventHandlingKeys::WaitForKey() {
-  const std::optional<HeldScreen> held = Held();
   handler_.HandlePendingEvents();
   keys_.WaitForKey();
-}
-
-std::optional<HeldScreen> EventHandlingKeys::Held() const {
-  if (watcher_ == nullptr) {
-    return std::nullopt;
-  }
-  return std::optional<HeldScreen>(std::in_place, *watcher_);
 }
 
 }  // namespace zembrax

@@ -2,26 +2,27 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 #include <csignal>
-#include <system_error>
+#include <ctime>
+#include <mutex>
 
+#include "console/screen_owner.h"
 #include "signals/retry_interrupted.h"
 #include "terminal/terminal_event_handler.h"
 #include "terminal/terminal_events.h"
 
 namespace zembrax {
 
-EventWatcher::EventWatcher(TerminalEvents& events, TerminalEventHandler& handler)
-    : events_(events), handler_(handler) {}
+EventWatcher::EventWatcher(TerminalEvents& events, TerminalEventHandler& handler,
+                           ScreenOwner& owner)
+    : events_(events), handler_(handler), owner_(owner) {}
 
 void EventWatcher::Start() {
-  if (events_.wake_fd() < 0 || pipe2(stop_.data(), O_CLOEXEC) != 0) {
-    stop_ = {-1, -1};
+  if (running_ || events_.wake_fd() < 0 || pipe2(stop_.data(), O_CLOEXEC) != 0) {
     return;
   }
-  // The handlers run in the run's own flow, as they always did: the thread
+  // The ending signals' handlers run on the run's own thread: the thread
   // starts with every signal blocked but those a background process gets
   // for touching the terminal, which must stop it here too (a blocked one
   // would let it take the terminal from the shell).
@@ -31,10 +32,7 @@ void EventWatcher::Start() {
   sigdelset(&blocked, SIGTTOU);
   sigdelset(&blocked, SIGTTIN);
   pthread_sigmask(SIG_SETMASK, &blocked, &previous);
-  try {
-    thread_ = std::thread([this] { Watch(); });
-  } catch (const std::system_error&) {
-  }
+  running_ = pthread_create(&thread_, nullptr, Run, this) == 0;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -47,13 +45,28 @@ EventWatcher::~EventWatcher() {
   }
 }
 
-void EventWatcher::Stop() {
-  if (!thread_.joinable()) {
+void EventWatcher::Stop() noexcept {
+  if (!running_) {
     return;
   }
+  running_ = false;
   const char byte = 0;
   RetryInterrupted([&] { return write(stop_[1], &byte, 1); });
-  thread_.join();
+  if (pthread_join(thread_, nullptr) == 0) {
+    return;
+  }
+  // The join itself failed (seen under emulation): the thread was told to
+  // end; it is waited for by its own mark, then left to the system.
+  while (!finished_.load()) {
+    const struct timespec pause { 0, 1'000'000 };
+    nanosleep(&pause, nullptr);
+  }
+  pthread_detach(thread_);
+}
+
+void* EventWatcher::Run(void* watcher) {
+  static_cast<EventWatcher*>(watcher)->Watch();
+  return nullptr;
 }
 
 void EventWatcher::Watch() {
@@ -62,15 +75,13 @@ void EventWatcher::Watch() {
     if (poll(ready.data(), ready.size(), -1) < 0) {
       continue;
     }
-    if (ready[1].revents != 0) {
-      return;
+    if (ready[1].revents != 0 || (ready[0].revents & (POLLERR | POLLNVAL)) != 0) {
+      break;
     }
-    const std::lock_guard held(screen_);
-    // Events that come while these are handled are handled too.
-    do {
-      handler_.HandlePendingEvents();
-    } while (events_.Waiting());
+    const std::lock_guard turn(owner_);
+    handler_.HandlePendingEvents();
   }
+  finished_.store(true);
 }
 
 }  // namespace zembrax

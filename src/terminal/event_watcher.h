@@ -1,71 +1,49 @@
 // The terminal's events handled while the run works between console calls
-// (a long conversion): a thread of its own waits for them and handles each
-// within a moment, so a resize or a continue is drawn at once instead of at
-// the next line the run prints. The run's own flow holds the screen during
-// every console call; the watcher handles events only while it is free.
+// (a long conversion): a thread of its own waits for the job-control signals
+// and, holding the terminal's turn, handles each within a moment, so a
+// resize or a continue is drawn at once instead of at the next line the run
+// prints. The run's flow holds the turn during every console call, and
+// handles the events there itself.
 #pragma once
 
+#include <pthread.h>
 #include <array>
-#include <mutex>
-#include <thread>
+#include <atomic>
 
 namespace zembrax {
 
+class ScreenOwner;
 class TerminalEventHandler;
 class TerminalEvents;
 
 class EventWatcher {
  public:
-  EventWatcher(TerminalEvents& events, TerminalEventHandler& handler);
+  EventWatcher(TerminalEvents& events, TerminalEventHandler& handler, ScreenOwner& owner);
   // Stops, if that was not done yet.
   ~EventWatcher();
   EventWatcher(const EventWatcher&) = delete;
   EventWatcher& operator=(const EventWatcher&) = delete;
 
-  // Starts watching, once what the handler draws exists; every signal stays
-  // with the run's own flow. Without a thread (none could be made) events
-  // wait for the next console call, as they would without a watcher.
+  // Starts watching, once what the handler draws exists; the ending signals
+  // stay with the run's own thread. Without a thread (none could be made)
+  // events wait for the next console call.
   void Start();
-  // The run's flow takes the screen for a console call, and gives it back.
-  void Hold() { screen_.lock(); }
-  void Release() { screen_.unlock(); }
-  // No event is handled here any more; waits for the thread to end. Not
-  // while the screen is held.
-  void Stop();
+  // No event is handled here any more; returns once the thread has ended.
+  // Not while holding the turn. Never fails.
+  void Stop() noexcept;
 
  private:
+  static void* Run(void* watcher);
   void Watch();
 
   TerminalEvents& events_;
   TerminalEventHandler& handler_;
-  std::mutex screen_;
+  ScreenOwner& owner_;
   std::array<int, 2> stop_{-1, -1};
-  std::thread thread_;
-};
-
-// Gives back, when the scope ends however it ends, the screen held since an
-// earlier Hold.
-class ReleasedAtScopeEnd {
- public:
-  explicit ReleasedAtScopeEnd(EventWatcher& watcher) : watcher_(watcher) {}
-  ~ReleasedAtScopeEnd() { watcher_.Release(); }
-  ReleasedAtScopeEnd(const ReleasedAtScopeEnd&) = delete;
-  ReleasedAtScopeEnd& operator=(const ReleasedAtScopeEnd&) = delete;
-
- private:
-  EventWatcher& watcher_;
-};
-
-// Holds the screen for one scope.
-class HeldScreen {
- public:
-  explicit HeldScreen(EventWatcher& watcher) : watcher_(watcher) { watcher_.Hold(); }
-  ~HeldScreen() { watcher_.Release(); }
-  HeldScreen(const HeldScreen&) = delete;
-  HeldScreen& operator=(const HeldScreen&) = delete;
-
- private:
-  EventWatcher& watcher_;
+  pthread_t thread_{};
+  bool running_ = false;
+  // Set as the thread's last touch of this object.
+  std::atomic<bool> finished_ = false;
 };
 
 }  // namespace zembrax

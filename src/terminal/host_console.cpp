@@ -20,6 +20,7 @@
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_mirror.h"
+#include "terminal/terminal_owner.h"
 #include "terminal/terminal_probe.h"
 
 namespace zembrax {
@@ -28,13 +29,14 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 
-// The terminal taken over for the run: its modes, and the events of job
-// control and resizes.
+// The terminal taken over for the run: its modes, the events of job
+// control and resizes, and whose turn it is to touch it.
 struct TerminalTakeover {
   TerminalTakeover(int mode_fd, bool raw_input, int output_fd)
-      : guard(mode_fd, raw_input, output_fd), events(guard) {}
+      : guard(mode_fd, raw_input, output_fd), events(guard), owner(guard) {}
   TerminalGuard guard;
   TerminalEvents events;
+  TerminalOwner owner;
 };
 
 // The layout and start for the terminal as the probe found it.
@@ -92,6 +94,8 @@ class HostConsoleParts {
   HostConsoleParts(const HostConsoleParts&) = delete;
   HostConsoleParts& operator=(const HostConsoleParts&) = delete;
   virtual Console& console() = 0;
+  // From here the run's own flow alone handles the terminal's events.
+  virtual void StopWatching() {}
   // Gives the terminal back, where one was taken over.
   virtual void RestoreTerminal() {}
   // Writes the transcript held while the screen was shown on the keys' terminal.
@@ -125,13 +129,13 @@ struct ConsoleOnTerminal {
                  .answer_fd = screen.answers.fd(),
                  .output_fd = screen_fd,
                  .settings = screen.facts.asked}),
-        watcher(takeover.events, handler),
-        event_keys(keys, handler, &watcher),
-        event_mirror(screen.mirror, takeover.guard, handler, watcher),
+        watcher(takeover.events, handler, takeover.owner),
+        event_keys(keys, handler),
+        event_mirror(screen.mirror, takeover.guard, handler),
         tee(transcript == nullptr ? std::nullopt
                                   : std::make_optional<TeeMirror>(event_mirror, *transcript)),
         console(event_keys, tee ? static_cast<ScreenMirror*>(&*tee) : &event_mirror,
-                screen.place.start) {
+                screen.place.start, &takeover.owner) {
     handler.SetModel(console.model());
     KeepRestoreReady(takeover.guard, screen.mirror, console.model());
     watcher.Start();
@@ -172,6 +176,7 @@ class TerminalInTerminalOut : public HostConsoleParts {
         drawn_(takeover_, screen_, screen_fd, keys_, screen_.answers_on_input() ? &keys_ : nullptr,
                screen_fd == kOutput ? nullptr : &transcript_) {}
   Console& console() override { return drawn_.console; }
+  void StopWatching() override { drawn_.watcher.Stop(); }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
  private:
@@ -199,14 +204,22 @@ class TerminalInTextOut : public HostConsoleParts {
                   .keys = nullptr,
                   .answer_fd = -1,
                   .output_fd = kOutput}),
+        watcher_(takeover_.events, handler_, takeover_.owner),
         event_keys_(keys_, handler_),
         transcript_(shown_fd < 0 ? static_cast<ByteSink&>(sink_) : held_transcript_),
         shown_(screen_sink_, StreamMirror::Prompts::kBeforeAnswer),
         both_(shown_, transcript_),
-        console_(event_keys_, Mirror(shown_fd)) {
+        console_(event_keys_, Mirror(shown_fd), {}, &takeover_.owner) {
     handler_.SetModel(console_.model());
+    // A stop during a conversion is made at once.
+    watcher_.Start();
   }
+  // The watcher ends before what it uses.
+  ~TerminalInTextOut() override { watcher_.Stop(); }
+  TerminalInTextOut(const TerminalInTextOut&) = delete;
+  TerminalInTextOut& operator=(const TerminalInTextOut&) = delete;
   Console& console() override { return console_; }
+  void StopWatching() override { watcher_.Stop(); }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
  private:
@@ -220,6 +233,7 @@ class TerminalInTextOut : public HostConsoleParts {
   TerminalTakeover takeover_;
   TerminalKeys keys_;
   TerminalEventHandler handler_;
+  EventWatcher watcher_;
   EventHandlingKeys event_keys_;
   StreamMirror transcript_;
   StreamMirror shown_;
@@ -238,6 +252,7 @@ class StreamInTerminalOut : public HostConsoleParts {
         keys_(kInput),
         drawn_(takeover_, screen_, kOutput, keys_, nullptr) {}
   Console& console() override { return drawn_.console; }
+  void StopWatching() override { drawn_.watcher.Stop(); }
   void RestoreTerminal() override { takeover_.guard.Restore(); }
 
  private:
@@ -320,6 +335,7 @@ HostConsole::~HostConsole() { Finish(); }
 bool HostConsole::Finish() {
   if (!finished_) {
     finished_ = true;
+    parts_->StopWatching();
     parts_->console().Close();
     parts_->RestoreTerminal();
     parts_->ReleaseHeldTranscript();

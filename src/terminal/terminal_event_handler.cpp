@@ -1,5 +1,7 @@
 #include "terminal/terminal_event_handler.h"
 
+#include <string>
+
 #include "console/screen_model.h"
 #include "terminal/terminal_events.h"
 #include "terminal/terminal_guard.h"
@@ -15,14 +17,19 @@ constexpr int kAsksAfterResizes = 3;
 }  // namespace
 
 void TerminalEventHandler::HandlePendingEvents() {
-  // A wake-up left by an event another thread took meanwhile would wake the
-  // next wait for nothing, again and again.
-  parts_.events.DrainWakeUps();
-  if (!parts_.events.Waiting()) {
+  // Taken also when nothing may be drawn any more, so the signals do not
+  // stay waiting.
+  const TerminalEvents::Pending pending = parts_.events.Take();
+  if (!pending.any() || parts_.guard.ended()) {
     return;
   }
-  const TerminalEvents::Pending pending = parts_.events.Take();
   if (pending.continued) {
+    if (pending.stopped && parts_.mirror != nullptr) {
+      // Until drawn anew, the terminal is given back where the shell left
+      // its cursor.
+      const std::string modes = parts_.mirror->ModesRestoredSequence();
+      parts_.guard.SetRestoreSequence(modes, modes);
+    }
     // Also after a stop the run could not see (SIGSTOP), the shell may
     // have set its own modes meanwhile.
     parts_.guard.ReenterRawMode();

@@ -1,12 +1,13 @@
-// Job control and resizes while the terminal is taken over: a stop
-// (SIGTSTP) gives the terminal back through the guard, then stops; a
-// continue (SIGCONT) or a new size (SIGWINCH) is noted as pending, and the
-// run's own flow handles it (TerminalEventHandler), woken from its key wait
-// through wake_fd(). The handlers only write bytes and set flags.
+// Job control and resizes while the terminal is taken over. The job-control
+// signals (SIGTSTP, SIGCONT, SIGWINCH) are blocked in every thread of the
+// process and read from a signal descriptor by whoever holds the screen
+// (the run's flow at its console calls, or the event watcher's thread
+// between them), never in an asynchronous handler: the terminal's state has
+// one owner at a time. A stop gives the terminal back through the guard,
+// then stops; a continue or a new size is handed on as pending, for
+// TerminalEventHandler to draw.
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <csignal>
 
 namespace zembrax {
@@ -15,9 +16,10 @@ class TerminalGuard;
 
 class TerminalEvents {
  public:
-  // Installs the handlers; only one at a time.
+  // Blocks the signals in the calling thread, which must be the only one
+  // (threads made later inherit the mask); only one at a time.
   explicit TerminalEvents(TerminalGuard& guard);
-  // Puts back the handlers that were there before.
+  // Puts the signal mask back.
   ~TerminalEvents();
   TerminalEvents(const TerminalEvents&) = delete;
   TerminalEvents& operator=(const TerminalEvents&) = delete;
@@ -26,39 +28,28 @@ class TerminalEvents {
     bool continued = false;  // the terminal was, or may have been, given back meanwhile
     bool stopped = false;    // it was: the run stopped, or tried to, after giving it back
     bool resized = false;
+    bool any() const { return continued || stopped || resized; }
   };
 
-  // Readable while an event waits to be taken.
-  int wake_fd() const { return wake_[0]; }
-  // True when an event waits; cheap.
-  bool Waiting() const { return continued_ != 0 || stopped_ != 0 || resized_ != 0; }
-  // The events since the last call, which are then cleared. An event that
-  // comes meanwhile may lose its wake-up but keeps its flag: look at
-  // Waiting() before each wait.
+  // Readable while a signal waits to be taken; -1 when none can be seen.
+  int wake_fd() const { return signal_fd_; }
+  // The events since the last call, which are then cleared; a stop that
+  // waits is made here first, on the calling thread. Only by whoever holds
+  // the screen.
   Pending Take();
   // True when a resize came since the last Take, which then takes it alone.
   bool TakeResize();
-  // Empties the wake-up pipe; look at Waiting() after it.
-  void DrainWakeUps() noexcept;
-
-  // What a handler does for the signal; async-signal-safe.
-  void Handle(int signal_number) noexcept;
 
  private:
-  static constexpr std::array<int, 3> kSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-
+  // Reads the signals that wait into what is pending.
+  void Collect();
   void StopHere() noexcept;
-  void Wake() noexcept;
 
   TerminalGuard& guard_;
-  std::array<int, 2> wake_{-1, -1};
-  // Set by the handlers, taken in the run's flow or by the event watcher's
-  // thread: lock-free atomics, safe in a handler and between threads.
-  std::atomic<int> continued_ = 0;
-  std::atomic<int> stopped_ = 0;
-  std::atomic<int> resized_ = 0;
-  std::atomic<int> stopping_ = 0;  // stopped in the handler, not continued yet
-  static_assert(std::atomic<int>::is_always_lock_free);
+  int signal_fd_ = -1;
+  sigset_t previous_mask_{};
+  Pending pending_;
+  bool stop_asked_ = false;
 };
 
 }  // namespace zembrax

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -16,8 +17,8 @@ namespace zembrax {
 namespace {
 
 // Runs checks in a child of its own session: its process group has no shell
-// to continue it, so the kernel drops the stop itself and the handlers can be
-// watched without the test being stopped. The checks return 0 when all hold,
+// to continue it, so the kernel drops the stop itself and what a stop does
+// can be watched without the test being stopped. The checks return 0 when all hold,
 // else the number of the first that failed.
 int InOwnSession(const std::function<int()>& checks) {
   const pid_t child = fork();
@@ -50,40 +51,53 @@ std::string Drain(int fd) {
   return bytes;
 }
 
-TEST(TerminalEvents, AStopGivesTheTerminalBackAndIsNotedAsAContinue) {
+TEST(TerminalEvents, AStopIsMadeByWhoTakesItGivingTheTerminalBackAndIsNotedAsAContinue) {
   EXPECT_EQ(0, InOwnSession([] {
               int screen[2];
               if (pipe2(screen, O_NONBLOCK) != 0) {
                 return 1;
               }
               TerminalGuard guard(-1, false, screen[1]);
-              guard.SetRestoreSequence("given back", "given back");
+              guard.SetRestoreSequence("ended", "after the last output");
               TerminalEvents events(guard);
-              if (events.Waiting() || Readable(events.wake_fd())) {
+              if (Readable(events.wake_fd())) {
                 return 2;
               }
               raise(SIGTSTP);
-              if (Drain(screen[0]) != "given back" || !Readable(events.wake_fd())) {
+              // Nothing is done behind the back of whoever draws: the stop
+              // waits until it is taken.
+              if (!Drain(screen[0]).empty() || !Readable(events.wake_fd())) {
                 return 3;
               }
               const TerminalEvents::Pending pending = events.Take();
-              if (!pending.continued || pending.resized || events.Waiting() ||
-                  Readable(events.wake_fd())) {
+              // The shell ends the row after a stop, as after Ctrl+C.
+              if (Drain(screen[0]) != "after the last output" || !pending.continued ||
+                  !pending.stopped || pending.resized || Readable(events.wake_fd())) {
                 return 4;
               }
               // Given back once until taken again.
               raise(SIGTSTP);
+              events.Take();
               if (!Drain(screen[0]).empty()) {
                 return 5;
               }
-              events.Take();
               guard.ReenterRawMode();
               raise(SIGTSTP);
-              if (Drain(screen[0]) != "given back") {
+              events.Take();
+              if (Drain(screen[0]) != "after the last output") {
                 return 6;
               }
+              guard.ReenterRawMode();
               guard.Restore();
-              return 0;
+              if (Drain(screen[0]) != "ended") {
+                return 7;
+              }
+              // Given back for good: no stop or continue takes it again.
+              guard.ReenterRawMode();
+              raise(SIGTSTP);
+              events.Take();
+              guard.Restore();
+              return Drain(screen[0]).empty() ? 0 : 8;
             }));
 }
 
@@ -105,20 +119,41 @@ TEST(TerminalEvents, AResizeAndAContinueAreNotedAndWakeTheKeyWait) {
               if (!pending.continued || !pending.resized || Readable(events.wake_fd())) {
                 return 3;
               }
+              // Taken alone, a resize leaves a continue waiting.
+              raise(SIGCONT);
+              raise(SIGWINCH);
+              if (!events.TakeResize() || events.TakeResize()) {
+                return 4;
+              }
+              pending = events.Take();
+              if (!pending.continued || pending.resized) {
+                return 5;
+              }
               return 0;
             }));
 }
 
-TEST(TerminalEvents, TheHandlersThatWereThereComeBack) {
+TEST(TerminalEvents, TheSignalMaskAndTheActionsThatWereThereComeBack) {
   EXPECT_EQ(0, InOwnSession([] {
               std::signal(SIGWINCH, SIG_IGN);
               {
                 TerminalGuard guard(-1, false, -1);
                 const TerminalEvents events(guard);
+                sigset_t blocked;
+                pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+                if (sigismember(&blocked, SIGTSTP) != 1 || sigismember(&blocked, SIGWINCH) != 1) {
+                  return 1;
+                }
+              }
+              sigset_t blocked;
+              pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+              if (sigismember(&blocked, SIGTSTP) != 0 || sigismember(&blocked, SIGCONT) != 0 ||
+                  sigismember(&blocked, SIGWINCH) != 0) {
+                return 2;
               }
               struct sigaction now {};
               sigaction(SIGWINCH, nullptr, &now);
-              return now.sa_handler == SIG_IGN ? 0 : 1;
+              return now.sa_handler == SIG_IGN ? 0 : 3;
             }));
 }
 

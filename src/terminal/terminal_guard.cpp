@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "signals/ending_signals.h"
 #include "signals/retry_interrupted.h"
@@ -34,6 +35,17 @@ void RestoreActiveFor(int signal_number) noexcept {
 }
 
 std::terminate_handler chained_terminate = nullptr;
+
+// A restore waits this many pauses at most for another thread's drawing: a
+// write that hangs (a terminal that does not read) must not keep the
+// process from ending.
+constexpr int kRestoreWaits = 3000;
+
+// A short sleep; async-signal-safe.
+void Pause() noexcept {
+  const struct timespec pause { 0, 1'000'000 };
+  nanosleep(&pause, nullptr);
+}
 
 void OnTerminate() {
   RestoreActive();
@@ -101,35 +113,82 @@ void TerminalGuard::Sequence::Set(std::string_view text) {
 }
 
 void TerminalGuard::SetRestoreSequence(std::string_view bytes, std::string_view after_interrupt) {
-  const int next = 1 - current_;
+  // The buffer not in force is written, then put in force: a restore reads
+  // only the one in force, and no other thread writes while it does.
+  const int next = 1 - current_.load();
   restore_sequences_[next].ended.Set(bytes);
   restore_sequences_[next].interrupted.Set(after_interrupt);
-  current_ = next;
+  current_.store(next);
 }
 
-void TerminalGuard::Restore() noexcept { Restore(&Sequences::ended); }
+void TerminalGuard::Restore() noexcept { GiveBack(&Sequences::ended, kEnded); }
 
-void TerminalGuard::RestoreAfterInterrupt() noexcept { Restore(&Sequences::interrupted); }
+void TerminalGuard::RestoreAfterInterrupt() noexcept { GiveBack(&Sequences::interrupted, kEnded); }
 
-void TerminalGuard::Restore(const Sequence Sequences::*which) noexcept {
-  if (restored_ != 0) {
-    return;
+void TerminalGuard::GiveBackForStop() noexcept { GiveBack(&Sequences::interrupted, kGivenBack); }
+
+void TerminalGuard::GiveBack(const Sequence Sequences::*which, State next) noexcept {
+  const bool taken = TakeTurnForRestore();
+  int state = kTaken;
+  if (state_.compare_exchange_strong(state, kGivingBack)) {
+    if (output_fd_ >= 0) {
+      const Sequence& sequence = restore_sequences_[current_.load()].*which;
+      WriteAll(output_fd_, sequence.bytes.data(), sequence.size);
+    }
+    if (have_modes_) {
+      tcsetattr(mode_fd_, TCSANOW, &saved_);
+    }
+    state_.store(next);
+  } else if (state == kGivingBack) {
+    // A signal came while this thread was giving the terminal back: its
+    // sequence is (being) written, the modes may not be yet.
+    if (have_modes_) {
+      tcsetattr(mode_fd_, TCSANOW, &saved_);
+    }
+    state_.store(next);
+  } else if (next == kEnded) {
+    state_.store(kEnded);
   }
-  restored_ = 1;
-  if (output_fd_ >= 0) {
-    const Sequence& sequence = restore_sequences_[current_].*which;
-    WriteAll(output_fd_, sequence.bytes.data(), sequence.size);
-  }
-  if (have_modes_) {
-    tcsetattr(mode_fd_, TCSANOW, &saved_);
+  if (taken) {
+    user_.store(0);
   }
 }
 
 void TerminalGuard::ReenterRawMode() {
+  // Marked as taken before the modes change: a signal from here on gives
+  // them back, one before finds them the shell's.
+  int state = kGivenBack;
+  if (!state_.compare_exchange_strong(state, kTaken) && state != kTaken) {
+    return;
+  }
   if (have_modes_) {
     RetryInterrupted([&] { return tcsetattr(mode_fd_, TCSANOW, &run_modes_); });
   }
-  restored_ = 0;
+}
+
+void TerminalGuard::BeginUse() noexcept {
+  const pid_t self = gettid();
+  pid_t holder = 0;
+  while (!user_.compare_exchange_weak(holder, self)) {
+    holder = 0;
+    Pause();
+  }
+}
+
+void TerminalGuard::EndUse() noexcept { user_.store(0); }
+
+bool TerminalGuard::TakeTurnForRestore() noexcept {
+  const pid_t self = gettid();
+  for (int wait = 0;; ++wait) {
+    pid_t holder = 0;
+    if (user_.compare_exchange_strong(holder, self)) {
+      return true;
+    }
+    if (holder == self || wait == kRestoreWaits) {
+      return false;
+    }
+    Pause();
+  }
 }
 
 }  // namespace zembrax

@@ -1,6 +1,7 @@
 #include "terminal/terminal_mirror.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "terminal/vt_sequences.h"
 #include "text/cp437.h"
@@ -347,15 +348,20 @@ void TerminalMirror::Flush(const ScreenModel& model) {
   written_.cursor_column = std::min(model.ShownColumn(), VisibleColumns());
 }
 
-std::string TerminalMirror::ModesRestored() const {
+std::string TerminalMirror::ModesRestoredSequence() const {
   std::string text;
   const TerminalModes& modes = layout_.modes;
   // A mode the terminal did not report is put to the terminal's default
-  // only when the run changed it.
+  // only when the run changed it. Setting the region moves the cursor home:
+  // its place is kept around it.
   if (modes.scroll_region) {
+    text += vt::kSaveCursor;
     AppendScrollRegion(text, modes.scroll_region->top, modes.scroll_region->bottom);
+    text += vt::kRestoreCursor;
   } else if (region_changed_) {
+    text += vt::kSaveCursor;
     text += kResetScrollRegion;
+    text += vt::kRestoreCursor;
   }
   text += modes.autowrap.value_or(true) ? kAutowrapOn : kAutowrapOff;
   if (style_ && layout_.cursor_style) {
@@ -368,8 +374,9 @@ std::string TerminalMirror::ModesRestored() const {
 }
 
 std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
-  std::string text = ModesRestored();
-  AppendPosition(text, CursorTerminalRow(model), 1);
+  std::string text = ModesRestoredSequence();
+  text += '\r';
+  AppendRowsFromWrittenCursor(text, CursorTerminalRow(model));
   // A cursor left below the view (one row in view) is brought into it.
   for (int row = layout_.rows; row < TerminalRow(model.ShownRow()); ++row) {
     text += "\r\n";
@@ -382,7 +389,7 @@ std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
 }
 
 std::string TerminalMirror::InterruptedRestoreSequence(const ScreenModel& model) const {
-  std::string text = ModesRestored();
+  std::string text = ModesRestoredSequence();
   // The shell ends the row itself after an interrupt, so the cursor stays at
   // the end of the last output: on the cursor's row when it has output, else
   // on the program's row above it.
@@ -391,9 +398,20 @@ std::string TerminalMirror::InterruptedRestoreSequence(const ScreenModel& model)
     --row;
   }
   const int column = row == model.ShownRow() && !RowUsed(model) ? 1 : TextEnd(model, row) + 1;
-  AppendPosition(text, std::clamp(TerminalRow(row), 1, std::max(1, layout_.rows)),
-                 std::min(column, VisibleColumns()));
+  AppendRowsFromWrittenCursor(text, std::clamp(TerminalRow(row), 1, std::max(1, layout_.rows)));
+  text += kCsi;
+  text += std::to_string(std::min(column, VisibleColumns()));
+  text += vt::kColumnFinal;
   return text;
+}
+
+void TerminalMirror::AppendRowsFromWrittenCursor(std::string& text, int terminal_row) const {
+  const int rows = terminal_row - written_.cursor_terminal_row;
+  if (rows != 0) {
+    text += kCsi;
+    text += std::to_string(std::abs(rows));
+    text += rows < 0 ? vt::kRowsUpFinal : vt::kRowsDownFinal;
+  }
 }
 
 bool TerminalMirror::RowUsed(const ScreenModel& model) {

@@ -68,12 +68,17 @@ class TerminalMirror : public ScreenMirror {
   // visibility as found where told, else autowrap on and the region and
   // visibility, if the run changed them, as a terminal starts (the whole
   // screen, shown); the cursor's own shape; the cursor at column 1 of the
-  // row below the output.
+  // row below the output. The cursor is moved from where the last write
+  // left it, by rows, not to a row number: a terminal resized since moves
+  // its rows and the cursor together.
   std::string RestoreSequence(const ScreenModel& model) const;
-  // As RestoreSequence, for an end by an interrupt (Ctrl+C), after which the
-  // shell writes a line end of its own: the cursor right after the last
-  // output, so the shell's prompt comes on the row below it.
+  // As RestoreSequence, for an end by an interrupt (Ctrl+C) or a stop, after
+  // which the shell writes a line end of its own: the cursor right after the
+  // last output, so the shell's next line comes on the row below it.
   std::string InterruptedRestoreSequence(const ScreenModel& model) const;
+  // Scroll region, autowrap, cursor shape and visibility given back, the
+  // cursor left where it stands.
+  std::string ModesRestoredSequence() const;
 
   // After a continue, with the terminal's cursor on cursor_row: the block's
   // first row of the program's output goes there, right below what the
@@ -114,8 +119,8 @@ class TerminalMirror : public ScreenMirror {
   int LastVisibleRow() const;
   int CursorTerminalRow(const ScreenModel& model) const;
   int VisibleColumns() const;
-  // Scroll region, autowrap, cursor shape and visibility given back.
-  std::string ModesRestored() const;
+  // The rows from where the last write left the cursor to terminal_row.
+  void AppendRowsFromWrittenCursor(std::string& text, int terminal_row) const;
   // The cursor's row has output on it (or a wrap pending).
   static bool RowUsed(const ScreenModel& model);
   // The last column in view with a byte other than a blank; 0 for none.

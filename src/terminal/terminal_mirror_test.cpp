@@ -132,30 +132,45 @@ TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
     const char* name;
     std::string printed;  // on screen row 5, from column 1
     int block_top;
-    std::string position;  // the cursor position in the restore sequence
+    int row, column;  // of the cursor after the restore sequence
     bool new_line;
-    // After Ctrl+C the shell ends the row: the cursor stays after the output.
-    std::string interrupted_position;
+    // After Ctrl+C or a stop the shell ends the row: the cursor stays after
+    // the output.
+    int interrupted_row, interrupted_column;
   };
   const std::vector<Case> cases = {
-      {"nothing printed on the row", "", 1, "\x1b[5;1H", false, "\x1b[4;1H"},
-      {"text on the row", "abc", 1, "\x1b[5;1H", true, "\x1b[5;4H"},
-      {"wrap pending", std::string(80, 'x'), 1, "\x1b[5;1H", true, "\x1b[5;80H"},
-      {"block further down", "abc", 11, "\x1b[15;1H", true, "\x1b[15;4H"},
+      {"nothing printed on the row", "", 1, 5, 1, false, 4, 1},
+      {"text on the row", "abc", 1, 6, 1, true, 5, 4},
+      {"wrap pending", std::string(80, 'x'), 1, 6, 1, true, 5, 80},
+      {"block further down", "abc", 11, 16, 1, true, 15, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StringSink sink;
-    TerminalMirror mirror(sink, {.block_top = c.block_top, .columns = 80});
-    ScriptedKeys keys{};
-    Console console(keys, &mirror);
-    console.PlaceCursor({.row = 5, .column = 1, .visibility = 1, .start_line = 0, .stop_line = 7});
-    console.PrintText(c.printed);
-    const std::string restore_sequence = mirror.RestoreSequence(console.model());
-    EXPECT_NE(std::string::npos, restore_sequence.find(c.position));
-    EXPECT_EQ(c.new_line, restore_sequence.ends_with("\r\n"));
-    const std::string interrupted = mirror.InterruptedRestoreSequence(console.model());
-    EXPECT_TRUE(interrupted.ends_with(c.interrupted_position)) << interrupted;
+    // Drawn, then the terminal moves its rows up by `moved` (a resize that
+    // makes it shorter): the cursor moves with them.
+    for (const int moved : {0, 3}) {
+      SCOPED_TRACE(moved);
+      StringSink sink;
+      TerminalMirror mirror(sink, {.block_top = c.block_top, .columns = 80, .rows = 40});
+      ScriptedKeys keys{};
+      Console console(keys, &mirror);
+      console.PlaceCursor({.row = 5, .column = 1, .visibility = 0});
+      console.PrintText(c.printed);
+      for (const bool interrupted : {false, true}) {
+        FakeTerminal terminal(40, 80);
+        terminal.Feed("\x1b[" + std::to_string(c.block_top) + ";1H" + sink.text());
+        terminal.Feed("\x1b[" + std::to_string(terminal.cursor_row() - moved) + ";" +
+                      std::to_string(terminal.cursor_column()) + "H");
+        const std::string restore = interrupted ? mirror.InterruptedRestoreSequence(console.model())
+                                                : mirror.RestoreSequence(console.model());
+        EXPECT_EQ(!interrupted && c.new_line, restore.ends_with("\r\n"));
+        // The new line's scroll aside, nothing else writes or erases.
+        terminal.Feed(restore.ends_with("\r\n") ? restore.substr(0, restore.size() - 2) : restore);
+        const int row = interrupted ? c.interrupted_row : c.row - (c.new_line ? 1 : 0);
+        EXPECT_EQ(row - moved, terminal.cursor_row()) << (interrupted ? "interrupted" : "ended");
+        EXPECT_EQ(interrupted ? c.interrupted_column : c.column, terminal.cursor_column());
+      }
+    }
   }
 }
 

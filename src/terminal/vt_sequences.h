@@ -31,8 +31,12 @@ inline constexpr std::string_view kIndex =
     "\x1b"
     "D";
 // Also sent, with numbers: CSI row ; column H (position), CSI top ; bottom r
-// (scroll region), CSI style SP q (cursor style).
+// (scroll region), CSI style SP q (cursor style), CSI n A and CSI n B (n
+// rows up, down; never scrolling), CSI column G (column on the same row).
 inline constexpr char kPositionFinal = 'H';
+inline constexpr char kRowsUpFinal = 'A';
+inline constexpr char kRowsDownFinal = 'B';
+inline constexpr char kColumnFinal = 'G';
 inline constexpr char kScrollRegionFinal = 'r';
 inline constexpr std::string_view kCursorStyleFinal = " q";
 

@@ -271,10 +271,15 @@ TEST(Modes, PutBackAsTheTerminalReportedThem) {
     EXPECT_EQ(c.region, LastMatch(bytes, "\x1b\\[[0-9;]*r"));
     EXPECT_EQ(c.autowrap, LastMatch(bytes, "\x1b\\[\\?7[hl]"));
     EXPECT_EQ(c.cursor, LastMatch(bytes, "\x1b\\[\\?25[hl]"));
-    // The restore sequence's region comes before the cursor is placed: setting a
-    // region moves the cursor to the first row.
+    // Setting a region moves the cursor to the first row: the restore
+    // sequence puts the cursor's place back after it (DECRC), or places it.
     if (!c.region.empty()) {
-      EXPECT_LT(bytes.rfind(c.region), bytes.rfind('H')) << "the cursor placed after the region";
+      const std::size_t region = bytes.rfind(c.region);
+      EXPECT_TRUE(bytes.find("\x1b"
+                             "8",
+                             region) != std::string::npos ||
+                  bytes.find('H', region) != std::string::npos)
+          << "the cursor placed after the region";
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 namespace zembrax {
 namespace {
@@ -37,6 +38,12 @@ void FakeTerminal::Feed(std::string_view bytes) {
     if (byte == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == 'D') {
       Index();
       ++i;
+    } else if (byte == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '7') {
+      saved_ = {row_, column_};
+      ++i;
+    } else if (byte == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '8') {
+      std::tie(row_, column_) = saved_;
+      ++i;
     } else if (byte == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       std::size_t end = i + 2;
       while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) {
@@ -69,6 +76,16 @@ void FakeTerminal::Sequence(std::string_view parameters, char final_byte) {
     const int column = Or(numbers, 1, 1);
     past_edge_ = past_edge_ || column > columns_;
     column_ = std::min(column, columns_);
+  } else if (final_byte == 'A' || final_byte == 'B') {
+    // Stops at the region's margin when it starts inside the region.
+    const int rows = Or(numbers, 0, 1);
+    if (final_byte == 'A') {
+      row_ = std::max(row_ - rows, row_ >= top_ ? top_ : 1);
+    } else {
+      row_ = std::min(row_ + rows, row_ <= bottom_ ? bottom_ : rows_);
+    }
+  } else if (final_byte == 'G') {
+    column_ = std::min(Or(numbers, 0, 1), columns_);
   } else if (final_byte == 'r') {
     top_ = Or(numbers, 0, 1);
     bottom_ = Or(numbers, 1, rows_);

@@ -1,13 +1,14 @@
 // For tests: a small terminal that acts on the sequences the terminal side
-// sends (cursor position, scroll region, index, erase to the row's end,
-// autowrap, cursor show/hide and style), so a test compares the screen it
-// shows instead of bytes.
+// sends (cursor position and moves, its save and restore, scroll region,
+// index, erase to the row's end, autowrap, cursor show/hide and style), so a test compares the
+// screen it shows instead of bytes.
 #pragma once
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zembrax {
@@ -47,7 +48,8 @@ class FakeTerminal {
   int columns_;
   std::vector<std::vector<std::string>> cells_;
   int row_ = 1;
-  int column_ = 1;  // columns_ + 1 after the last column was written
+  int column_ = 1;                   // columns_ + 1 after the last column was written
+  std::pair<int, int> saved_{1, 1};  // row and column
   int top_ = 1;
   int bottom_;
   bool visible_ = true;
