@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "channels/dos_names.h"
-#include "channels/host_path.h"
 #include "check.h"
 #include "directories/posix_host_directories.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
+#include "names/dos_names.h"
+#include "names/host_path.h"
 
 namespace {
 

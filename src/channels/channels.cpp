@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "channels/dos_names.h"
-#include "channels/host_path.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
+#include "names/dos_names.h"
+#include "names/host_path.h"
 
 namespace zembrax {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "channels/dos_names.h"
 #include "channels/file_host.h"
 #include "directories/host_directories.h"
+#include "names/dos_names.h"
 
 namespace zembrax {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "channels/dos_names.h"
-#include "channels/host_path.h"
 #include "directories/dos_attributes.h"
 #include "errors/failure.h"
+#include "names/dos_names.h"
+#include "names/host_path.h"
 
 namespace zembrax {
 

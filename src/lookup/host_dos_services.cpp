@@ -4,11 +4,11 @@
 #include <optional>
 #include <utility>
 
-#include "channels/dos_names.h"
-#include "directories/component_lookup.h"
 #include "directories/dos_attributes.h"
-#include "lookup/find_pattern.h"
 #include "lookup/host_directory.h"
+#include "names/component_lookup.h"
+#include "names/dos_names.h"
+#include "names/find_pattern.h"
 
 namespace zembrax {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "channels/dos_names.h"
+#include "names/dos_names.h"
 
 namespace zembrax {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "lookup/find_pattern.h"
+#include "names/find_pattern.h"
 
 namespace zembrax {
 

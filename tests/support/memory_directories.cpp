@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "directories/component_lookup.h"
+#include "names/component_lookup.h"
 #include "text/dos_text.h"
 
 namespace zembrax::testing {

@@ -1,4 +1,4 @@
-#include "channels/host_path.h"
+#include "names/host_path.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "channels/dos_names.h"
+#include "names/dos_names.h"
 
 namespace zembrax {
 

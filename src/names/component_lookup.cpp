@@ -1,4 +1,4 @@
-#include "directories/component_lookup.h"
+#include "names/component_lookup.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "lookup/find_pattern.h"
+#include "names/find_pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "channels/dos_names.h"
+#include "names/dos_names.h"
 
 #include <cstddef>
 #include <string_view>

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "channels/dos_names.h"
-#include "directories/component_lookup.h"
 #include "directories/host_directories.h"
+#include "names/component_lookup.h"
+#include "names/dos_names.h"
 
 namespace zembrax {
 

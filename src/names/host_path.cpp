@@ -1,10 +1,10 @@
-#include "channels/host_path.h"
+#include "names/host_path.h"
 
 #include <functional>
 #include <optional>
 #include <string_view>
 
-#include "directories/component_lookup.h"
+#include "names/component_lookup.h"
 
 namespace zembrax {
 namespace {
