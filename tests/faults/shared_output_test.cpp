@@ -149,7 +149,8 @@ TEST(SharedOutput, ARunWaitingForALockUsesNoCpuTime) {
     close(holder);
     const auto result = run.Finish();
     ASSERT_TRUE(used) << "the run ended while the lock was held";
-    EXPECT_LT(*used * 10, kWatched) << "the wait used " << used->count() << " ms of CPU time";
+    const std::chrono::milliseconds cpu = used.value_or(kWatched);
+    EXPECT_LT(cpu * 10, kWatched) << "the wait used " << cpu.count() << " ms of CPU time";
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_TRUE(dir.Read("OUT.BAS") == existing + DataLinesOf(input));
   }
