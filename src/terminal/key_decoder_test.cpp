@@ -520,16 +520,39 @@ TEST(KeyDecoder, LoneEscBecomesEscOnlyAfterTheDelay) {
   EXPECT_FALSE(decoder.NextKey());
 }
 
+// The reads before the delay, then those after it (the delay again at the end).
 TEST(KeyDecoder, EscTimeoutCases) {
-  const std::vector<ReadsCase> cases = {
-      {"two ESC in a row", {"\x1b\x1b"}, {"\x1b", "\x1b"}},
-      {"Esc before an Alt key", {"\x1b\x1b\x1b[A"}, {"\x1b"}},
-      {"an unfinished sequence is dropped", {"\x1b[1"}, {}},
-      {"an unfinished character is dropped", {"\xe2\x96"}, {}},
-      {"a sequence broken by a new ESC", {"\x1b[3\x1b"}, {"\x1b"}},
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::string> after;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"two ESC in a row", {"\x1b\x1b"}, {}, {"\x1b", "\x1b"}},
+      {"Esc before an Alt key", {"\x1b\x1b\x1b[A"}, {}, {"\x1b"}},
+      {"an unfinished sequence is dropped", {"\x1b[1"}, {}, {}},
+      {"an unfinished character is dropped", {"\xe2\x96"}, {}, {}},
+      {"a sequence broken by a new ESC", {"\x1b[3\x1b"}, {}, {"\x1b"}},
+      {"a dropped character takes no later byte", {"\xe2\x96"}, {"\x91z"}, {"z"}},
+      {"a dropped character takes no byte after Esc", {"\xc3"}, {"\x1b", "\xa9"}, {"\x1b"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.keys, Decode(c.reads, true)) << c.name;
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(127, true);
+    for (const auto& read : c.reads) {
+      decoder.Feed(read);
+    }
+    decoder.Timeout();
+    for (const auto& read : c.after) {
+      decoder.Feed(read);
+    }
+    decoder.Timeout();
+    std::vector<std::string> keys;
+    while (auto key = decoder.NextKey()) {
+      keys.push_back(*key);
+    }
+    EXPECT_EQ(c.keys, keys);
   }
 }
 
