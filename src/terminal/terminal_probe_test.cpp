@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +175,26 @@ TEST(ProbeTerminal, ASizeOfZeroCountsAsNotTold) {
     EXPECT_EQ(c.expected_rows, facts.cursor_row);
     close(master);
     close(slave);
+  }
+}
+
+// errno says EINTR from an earlier call when the answer is ready: a poll
+// that worked is read, not taken for one interrupted. The screen is a
+// terminal, so that nothing in the probe sets errno before it polls.
+TEST(ProbeTerminal, AStaleInterruptionDoesNotHideAReadyAnswer) {
+  int master = -1;
+  int screen = -1;
+  ASSERT_EQ(0, openpty(&master, &screen, nullptr, nullptr, nullptr));
+  int input[2];
+  ASSERT_EQ(0, pipe(input));
+  const std::string answer = "\x1b[7;3R";
+  ASSERT_EQ(static_cast<ssize_t>(answer.size()), write(input[1], answer.data(), answer.size()));
+  errno = EINTR;
+  const TerminalFacts facts = ProbeTerminal(input[0], screen, SettingsQuestions::kNone);
+  EXPECT_EQ(7, facts.cursor_row);
+  EXPECT_EQ(3, facts.cursor_column);
+  for (const int fd : {input[0], input[1], master, screen}) {
+    close(fd);
   }
 }
 
