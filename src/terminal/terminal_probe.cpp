@@ -9,7 +9,9 @@
 #include <chrono>
 #include <string_view>
 
+#include "console/control_keys.h"
 #include "signals/retry_interrupted.h"
+#include "terminal/key_decoder.h"
 #include "terminal/terminal_answers.h"
 #include "terminal/vt_sequences.h"
 #include "terminal/write_all.h"
@@ -18,15 +20,31 @@ namespace zembrax {
 namespace {
 
 constexpr std::chrono::milliseconds kReportTimeout{500};
+// How much longer an answer begun within that wait may take to end.
+constexpr std::chrono::milliseconds kRestOfAnswerTimeout{1000};
 // Bounded: a terminal that floods us is taken as one that does not answer.
 constexpr std::size_t kLongestAnswer = 256;
 
-// Bytes from fd added to the answers until a cursor report is among them,
-// the time is up or the bound is reached.
-void ReadAnswers(int fd, std::string& answers) {
-  const std::size_t bound = answers.size() + kLongestAnswer;
-  const auto deadline = std::chrono::steady_clock::now() + kReportTimeout;
-  while (answers.size() < bound && !FindCursorReport(answers)) {
+bool HasCursorReport(std::string_view answers) { return FindCursorReport(answers).has_value(); }
+
+// True when the bytes end inside an escape sequence or a control string, as
+// the key decoder reads them: an answer has begun and its rest is to come.
+bool EndsInsideAnAnswer(std::string_view answers) {
+  KeyDecoder decoder(kBackspace, false);
+  decoder.Feed(answers);
+  return decoder.Waiting();
+}
+
+bool HasCursorReportOrNoBegunAnswer(std::string_view answers) {
+  return HasCursorReport(answers) || !EndsInsideAnAnswer(answers);
+}
+
+// Bytes from fd added to the answers until they are done, the deadline
+// passes or the bound is reached.
+void ReadUntil(int fd, std::string& answers, std::size_t bound,
+               std::chrono::steady_clock::time_point deadline,
+               bool (*done)(std::string_view answers)) {
+  while (answers.size() < bound && !done(answers)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -53,6 +71,16 @@ void ReadAnswers(int fd, std::string& answers) {
     }
     answers.append(bytes.data(), static_cast<std::size_t>(count));
   }
+}
+
+// Bytes from fd added to the answers until a cursor report is among them,
+// the time is up or the bound is reached; an answer begun by then is read
+// to its end, within a bound: its rest read as keys would be typed.
+void ReadAnswers(int fd, std::string& answers) {
+  const std::size_t bound = answers.size() + kLongestAnswer;
+  const auto deadline = std::chrono::steady_clock::now() + kReportTimeout;
+  ReadUntil(fd, answers, bound, deadline, HasCursorReport);
+  ReadUntil(fd, answers, bound, deadline + kRestOfAnswerTimeout, HasCursorReportOrNoBegunAnswer);
 }
 
 // Asks the questions, the cursor position last, and adds the answers that

@@ -7,8 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zembrax {
@@ -150,6 +152,47 @@ TEST(ProbeTerminal, AsksOnlyWhatTheDeviceAttributesClaim) {
     EXPECT_EQ(c.asked != SettingsQuestions::kNone ? std::optional<bool>(false) : std::nullopt,
               facts.modes.autowrap);
     EXPECT_EQ("k", facts.typed_ahead) << "only the key is left of the answers";
+  }
+}
+
+// An answer whose first part comes within the wait and the rest 40 ms after
+// it is read to its end: its rest read as keys would be typed.
+TEST(ProbeTerminal, AnAnswerBegunWithinTheWaitIsReadToItsEnd) {
+  struct Case {
+    const char* name;
+    SettingsQuestions settings;
+    std::string first_part;
+    std::string rest;
+    std::string typed_ahead;
+  };
+  const std::vector<Case> cases = {
+      {"the cursor report", SettingsQuestions::kNone, "a\x1b[7", ";3Rb", "ab"},
+      {"the device attributes, then the report", SettingsQuestions::kAsClaimed, "\x1b[?6",
+       "c\x1b[7;3R", ""},
+      {"a setting", SettingsQuestions::kAll, "\x1bP1$r2 ", "q\x1b\\\x1b[7;3R", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int input[2];
+    int output[2];
+    ASSERT_EQ(0, pipe(input));
+    ASSERT_EQ(0, pipe(output));
+    ASSERT_EQ(static_cast<ssize_t>(c.first_part.size()),
+              write(input[1], c.first_part.data(), c.first_part.size()));
+    // The wait ends 0.5 s after the probe begins, which is after this time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    std::thread late([&] {
+      std::this_thread::sleep_until(deadline + std::chrono::milliseconds(40));
+      EXPECT_EQ(static_cast<ssize_t>(c.rest.size()), write(input[1], c.rest.data(), c.rest.size()));
+    });
+    const TerminalFacts facts = ProbeTerminal(input[0], output[1], c.settings);
+    late.join();
+    EXPECT_EQ(7, facts.cursor_row);
+    EXPECT_EQ(3, facts.cursor_column);
+    EXPECT_EQ(c.typed_ahead, facts.typed_ahead);
+    for (const int fd : {input[0], input[1], output[0], output[1]}) {
+      close(fd);
+    }
   }
 }
 

@@ -3,10 +3,13 @@
 // the start-up questions that come late, st's editing keys and mouse reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/example_program.h"
+#include "support/pty_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -95,6 +98,35 @@ TEST(TerminalHabits, MouseReportsTypeNothing) {
   tmux.SendKeys({"Enter"});
   EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
   EXPECT_EQ(0, tmux.WaitForExit());
+}
+
+// A terminal whose answer to the first start-up question comes in two parts,
+// the second 0.3 s after the program stopped waiting for it: the rest is read
+// as part of the answer, not typed into the name.
+TEST(TerminalHabits, AnAnswerInTwoPartsTypesNothing) {
+  TempDir dir;
+  dir.Write("ABC.COM", ExampleProgram());
+  PtyProgram program(ZEMBRAX_BINARY, dir.path(), "xterm");
+  const auto read_until = [&](const std::string& text) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (program.output().find(text) == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up && program.ReadSome()) {
+    }
+    return program.output().find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(read_until("\x1b[6n")) << "no start-up question";
+  // The program asked before this moment, so its 0.5 s wait ends before then.
+  const auto asked = std::chrono::steady_clock::now();
+  program.Type("\x1b[?64");
+  std::this_thread::sleep_until(asked + std::chrono::milliseconds(800));
+  program.Type(";1;2;6;9;15;18;21;22c\x1b[1;1R");
+  ASSERT_TRUE(read_until(".COM file:")) << program.output();
+  program.Type("abc\r");
+  EXPECT_TRUE(read_until(".BAS file[ABC.BAS]:")) << program.output();
+  program.Type("\r");
+  EXPECT_TRUE(read_until("data transfer correct terminated (32).")) << program.output();
+  EXPECT_EQ(0, program.Wait());
+  EXPECT_EQ(ExampleDataLines(), dir.Read("ABC.BAS"));
 }
 
 }  // namespace
