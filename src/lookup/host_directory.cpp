@@ -1,6 +1,7 @@
 #include "lookup/host_directory.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "directories/dos_attributes.h"
 #include "errors/failure.h"
@@ -9,32 +10,27 @@
 
 namespace zembrax {
 
-bool IsShortName(const std::string& dos_name) {
-  if (dos_name.find('\\') != std::string::npos) {
-    return false;
+std::optional<FindTarget> FindTargetOf(const std::string& name, HostDirectories& directories) {
+  const std::optional<std::string> cwd =
+      DirectoryToResolveIn(name, [&] { return directories.WorkingDirectory(); });
+  if (!cwd) {
+    return std::nullopt;
   }
+  FindTarget target;
   try {
-    return ResolveName(dos_name, "/") == ResolvedName{"/", dos_name};
-  } catch (const Failure&) {
-    return false;
-  }
-}
-
-std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
-                                           HostDirectories& directories) {
-  std::string host_path;
-  try {
+    NormalisedName normalised = NormaliseName(name, *cwd);
     // The rule the input's open applies, so the entry counted here is the
     // one it then opens: a folder with case twins on the path is none.
-    host_path = HostPathOfExisting(ResolveName(dos_directory, cwd), directories, EntryKind::kAny);
+    target.host_directory = HostPathOfExisting(normalised.folder, directories, EntryKind::kAny);
+    target.pattern = std::move(normalised.last);
   } catch (const Failure&) {
     return std::nullopt;
   }
-  const std::optional<std::uint8_t> attribute = directories.AttributeOf(host_path);
+  const std::optional<std::uint8_t> attribute = directories.AttributeOf(target.host_directory);
   if (!attribute || (*attribute & kDirectoryAttribute) == 0) {
     return std::nullopt;
   }
-  return host_path;
+  return target;
 }
 
 }  // namespace zembrax

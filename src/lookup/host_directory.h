@@ -1,5 +1,5 @@
-// The host side of a DOS find: which host directory a drive and path select,
-// and which of its entries DOS would see.
+// The host side of a DOS find: which host directory a name's drive and path
+// select, and the pattern its last component leaves.
 #pragma once
 
 #include <optional>
@@ -9,17 +9,17 @@
 
 namespace zembrax {
 
-// The host path of the directory that a DOS drive and path (such as "C:",
-// "..\SUB\" or "" for the current one) select, relative names put behind
-// cwd (a host path as the host spells it); none when it does not exist, is
-// no directory, fails the name rules or has a component that names case
-// twins, one of them spelt exactly or not.
-std::optional<std::string> HostDirectoryOf(const std::string& dos_directory, const std::string& cwd,
-                                           HostDirectories& directories);
+struct FindTarget {
+  std::string host_directory;
+  // The last component as the name rules left it, wildcards and all.
+  std::string pattern;
+};
 
-// Whether an entry's DOS name is an 8.3 name, so the channel layer could
-// open it: the name rules, applied to it alone, leave it as it is (no cut,
-// no dropped dot, no bad character).
-bool IsShortName(const std::string& dos_name);
+// What a find's name (such as "C:..\SUB\*.COM") selects, normalised as an
+// open normalises it, relative names put behind the working directory: none
+// when that is needed and gone, or when the folder fails the name rules, does
+// not exist, is no directory or has a component that names case twins, one
+// of them spelt exactly or not.
+std::optional<FindTarget> FindTargetOf(const std::string& name, HostDirectories& directories);
 
 }  // namespace zembrax

@@ -17,21 +17,18 @@ HostDosServices::HostDosServices(HostDirectories& directories) : directories_(di
 void HostDosServices::SetTransferArea(TransferArea& area) { area_ = &area; }
 
 dos::FindCode HostDosServices::FindFirst(const std::string& name, std::uint8_t attribute_mask) {
-  // The last component holds the pattern.
-  const auto [directory, pattern] = SplitLastComponent(name.substr(0, name.find('\0')));
-  const std::optional<std::string> cwd =
-      DirectoryToResolveIn(directory, [this] { return directories_.WorkingDirectory(); });
-  const std::optional<std::string> host_directory =
-      cwd ? HostDirectoryOf(directory, *cwd, directories_) : std::nullopt;
+  // The whole name normalised, then the pattern taken off its end.
+  const std::optional<FindTarget> target =
+      FindTargetOf(name.substr(0, name.find('\0')), directories_);
   std::unique_ptr<EntryStream> entries =
-      host_directory ? directories_.Read(*host_directory) : nullptr;
+      target ? directories_.Read(target->host_directory) : nullptr;
   if (!entries) {
     return dos::FindCode::kPathNotFound;
   }
   SearchState state;
-  state.pattern = PatternFields(pattern);
+  state.pattern = PatternFields(target->pattern);
   state.attribute_mask = attribute_mask;
-  state.listing = Relist(*host_directory, std::move(entries));
+  state.listing = Relist(target->host_directory, std::move(entries));
   return Deliver(state);
 }
 

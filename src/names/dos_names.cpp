@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "errors/error_table.h"
@@ -136,56 +137,82 @@ std::string StartFolders(std::string_view rest, const std::string& host_cwd) {
   return start;
 }
 
-// Adds the components of a name without its drive to own ("SUB\X.BAS"); a
-// ".." takes back own's last component, else one of start's folders.
-void AddComponents(std::string_view rest, std::string& start, std::string& own) {
+// Adds one component to own ("SUB\X.BAS"): a ".." takes back own's last
+// component, else one of start's folders; "." changes nothing.
+void AddComponent(std::string_view piece, std::string& start, std::string& own) {
+  if (IsDotStep(piece)) {
+    if (piece == ".." && !DropLast(own, '\\') && !DropLast(start, '/')) {
+      BadName();
+    }
+    return;
+  }
+  if (!own.empty()) {
+    own += '\\';
+  }
+  own += ShapeComponent(piece);
+  if (kDriveAndRoot + own.size() > kLongestFullName) {
+    BadName();
+  }
+}
+
+// A name normalised up to its last component: start is "" for the root.
+struct Normalised {
+  std::string start;
+  std::string own;
+  std::string last;
+};
+
+Normalised Normalise(const std::string& name, const std::string& host_cwd) {
+  const std::string upper = UpperCase(name);
+  const std::string_view rest = WithoutDrive(upper);
   const auto pieces = SplitAt(rest, IsSeparator);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string_view piece = pieces[i];
-    if (piece.empty()) {
-      // Only the root's leading separator and a trailing one may be empty.
-      if (i == 0 || i + 1 == pieces.size()) {
+  Normalised normalised{StartFolders(rest, host_cwd), "", std::string(pieces.back())};
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    if (pieces[i].empty()) {
+      // Only the root's leading separator may leave one empty.
+      if (i == 0) {
         continue;
       }
       BadName();
     }
-    if (IsDotStep(piece)) {
-      if (piece == ".." && !DropLast(own, '\\') && !DropLast(start, '/')) {
-        BadName();
-      }
-      continue;
-    }
-    if (!own.empty()) {
-      own += '\\';
-    }
-    own += ShapeComponent(piece);
-    if (kDriveAndRoot + own.size() > kLongestFullName) {
-      BadName();
-    }
+    AddComponent(pieces[i], normalised.start, normalised.own);
   }
+  return normalised;
+}
+
+ResolvedName Resolved(std::string start, std::string own) {
+  if (start.empty()) {
+    start.push_back('/');
+  }
+  return {std::move(start), std::move(own)};
 }
 
 }  // namespace
 
-ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
-  const std::string upper = UpperCase(name);
-  const std::string_view rest = WithoutDrive(upper);
-  ResolvedName resolved{StartFolders(rest, host_cwd), ""};
-  AddComponents(rest, resolved.host_start, resolved.own_path);
-  if (resolved.host_start.empty()) {
-    resolved.host_start.push_back('/');
-  }
-  return resolved;
+NormalisedName NormaliseName(const std::string& name, const std::string& host_cwd) {
+  Normalised normalised = Normalise(name, host_cwd);
+  return {Resolved(std::move(normalised.start), std::move(normalised.own)),
+          std::move(normalised.last)};
 }
 
-std::pair<std::string, std::string> SplitLastComponent(const std::string& name) {
-  std::size_t last = HasDrive(name) ? 2 : 0;
-  for (std::size_t i = last; i < name.size(); ++i) {
-    if (IsSeparator(name[i])) {
-      last = i + 1;
-    }
+ResolvedName ResolveName(const std::string& name, const std::string& host_cwd) {
+  Normalised normalised = Normalise(name, host_cwd);
+  // A trailing separator leaves no last component: the name is its folder.
+  if (!normalised.last.empty()) {
+    AddComponent(normalised.last, normalised.start, normalised.own);
   }
-  return {name.substr(0, last), name.substr(last)};
+  return Resolved(std::move(normalised.start), std::move(normalised.own));
+}
+
+bool IsShortName(const std::string& dos_name) {
+  if (dos_name.find('\\') != std::string::npos) {
+    return false;
+  }
+  try {
+    return ResolveName(dos_name, "/") == ResolvedName{"/", dos_name};
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 bool StartsAtRoot(const std::string& name) {

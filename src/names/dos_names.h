@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace zembrax {
 
@@ -35,16 +34,35 @@ struct ResolvedName {
   bool operator==(const ResolvedName&) const = default;
 };
 
-// What name resolves to, relative names put behind host_cwd (a host path such
-// as "/home/ann"). "\" and "/" both separate; a trailing separator is
-// ignored, so "C:\TOOLS\" names the directory C:\TOOLS. The 129-character
-// limit counts the drive and the components the name gave. Throws Failure 64
+// A name normalised by the rules, the one reading every caller makes of a
+// whole name: upper case, its drive judged, its path resolved up to its last
+// component, which is kept as given for the caller to judge (an open takes
+// it as a component of the path, a find as its pattern).
+struct NormalisedName {
+  // The folder the last component is in.
+  ResolvedName folder;
+  // The text after the last separator, upper case; "" when the name ends
+  // at one.
+  std::string last;
+};
+
+// What name normalises to, relative names put behind host_cwd (a host path
+// such as "/home/ann"). "\" and "/" both separate. The 129-character limit
+// counts the drive and the components of the folder. Throws Failure 64 (bad
+// name) or 68 (unknown drive).
+NormalisedName NormaliseName(const std::string& name, const std::string& host_cwd);
+
+// What name resolves to: its normalised folder with the last component added
+// to it as a path step or an 8.3 component. A trailing separator is ignored,
+// so "C:\TOOLS\" names the directory C:\TOOLS. The 129-character limit
+// counts the drive and all the components the name gave. Throws Failure 64
 // (bad name) or 68 (unknown drive).
 ResolvedName ResolveName(const std::string& name, const std::string& host_cwd);
 
-// A name split before its last component: its drive and path as given
-// ("C:\TOOLS\", "C:", "", a separator kept at the end) and that component.
-std::pair<std::string, std::string> SplitLastComponent(const std::string& name);
+// Whether a DOS name is an 8.3 name that an open could name: the rules,
+// applied to it alone, leave it as it is (no cut, no dropped dot, no bad
+// character, no separator).
+bool IsShortName(const std::string& dos_name);
 
 // Whether name's path starts at the root after its optional drive, so that it
 // resolves without any current directory.

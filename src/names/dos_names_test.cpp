@@ -140,30 +140,67 @@ TEST(ResolveName, LimitsTheFullNameTo129Characters) {
   EXPECT_EQ(64, FailureOf(path.substr(3) + "\\ABCDEF.GHI", "/" + std::string(200, 'd')));
   // ".." takes its component back off the length.
   EXPECT_EQ(0, FailureOf(longest + "\\..\\ABCDE.FGH"));
+  // The last component is not the folder's: only its resolving counts it.
+  EXPECT_EQ(0, testing::FailureNumber([&] { NormaliseName(path + "\\ABCDEF.GHI", kCwd); }));
 }
 
-// The directory search takes the pattern off a name this way.
-TEST(SplitLastComponent, KeepsTheDriveAndPathWithTheirLastSeparator) {
+// Every caller reads a whole name this way; a find takes its pattern from
+// the last component, which only an open judges.
+TEST(NormaliseName, ResolvesTheFolderAndKeepsTheLastComponentAsGiven) {
   struct Case {
     const char* name;
-    const char* directory;
+    const char* start;
+    const char* own;
     const char* last;
   };
   const Case cases[] = {
-      {"C:\\TOOLS\\*.COM", "C:\\TOOLS\\", "*.COM"},
-      {"SUB/X.COM", "SUB/", "X.COM"},  // either separator
-      {"A\\B/C", "A\\B/", "C"},
-      {"C:X.COM", "C:", "X.COM"},  // a drive alone
-      {"D:", "D:", ""},
-      {"\\", "\\", ""},
-      {"X.COM", "", "X.COM"},
-      {"", "", ""},
-      {"1:X.COM", "", "1:X.COM"},  // no drive without its letter
+      {"C:\\TOOLS\\*.COM", "/", "TOOLS", "*.COM"},
+      {"SUB/x.com", kCwd, "SUB", "X.COM"},  // either separator, upper-cased
+      {"A\\B/C", kCwd, "A\\B", "C"},
+      {"C:X.COM", kCwd, "", "X.COM"},  // a drive alone
+      {"\\", "/", "", ""},
+      {"C:\\TOOLS\\", "/", "TOOLS", ""},
+      {"", kCwd, "", ""},
+      {"1:X.COM", kCwd, "", "1:X.COM"},  // no drive without its letter
+      {"sub\\..\\b*.c?m", kCwd, "", "B*.C?M"},
+      {"..\\*", "/home", "", "*"},
+      {"SUB\\..", kCwd, "SUB", ".."},                // a last step is the caller's to take
+      {"LONGNAME1.COM", kCwd, "", "LONGNAME1.COM"},  // and so is its shape
+      {"LONGFOLDER\\TAB\t.COM", kCwd, "LONGFOLD.ER", "TAB\t.COM"},
   };
   for (const auto& c : cases) {
-    const auto [directory, last] = SplitLastComponent(c.name);
-    EXPECT_EQ(c.directory, directory) << c.name;
-    EXPECT_EQ(c.last, last) << c.name;
+    const NormalisedName normalised = NormaliseName(c.name, kCwd);
+    EXPECT_EQ((ResolvedName{c.start, c.own}), normalised.folder) << "name: " << c.name;
+    EXPECT_EQ(c.last, normalised.last) << "name: " << c.name;
+  }
+  struct Refused {
+    const char* name;
+    int number;
+  };
+  const Refused refused[] = {
+      {"*\\X.COM", 64},  // wildcards only in the last component
+      {"A\\\\B", 64},   {"\\..\\X", 64}, {"D:", 68}, {"D:X.COM", 68},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(c.number, testing::FailureNumber([&] { NormaliseName(c.name, kCwd); }))
+        << "name: " << c.name;
+  }
+}
+
+TEST(IsShortName, IsTrueOnlyForANameTheRulesLeaveAsItIs) {
+  struct Case {
+    const char* name;
+    bool is_short;
+  };
+  const Case cases[] = {
+      {"PROG.COM", true},    {"PROG", true},      {"ABCDEFGH.IJK", true},  {"\x82T\x82", true},
+      {"LONGNAME1", false},  // cut
+      {"PROG.", false},      // its dot dropped
+      {"PROG.BASIC", false}, {"prog.com", false}, {"A+B", false},          {"SUB\\X", false},
+      {".", false},          {"..", false},       {"TWO.DOTS.COM", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.is_short, IsShortName(c.name)) << c.name;
   }
 }
 
