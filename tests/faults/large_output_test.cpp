@@ -29,6 +29,8 @@ std::string MakeSparse(const std::string& path, std::int64_t length, const std::
   if (fd < 0) {
     return std::string("cannot create ") + path + ": " + std::strerror(errno);
   }
+  // A megabyte of 512-byte blocks: far less than a file written in full.
+  constexpr blkcnt_t kMostBlocksOfASparseFile = 2048;
   std::string refused;
   struct stat status {};
   const auto tail_size = static_cast<std::int64_t>(tail.size());
@@ -38,7 +40,7 @@ std::string MakeSparse(const std::string& path, std::int64_t length, const std::
   } else if (pwrite(fd, tail.data(), tail.size(), length - tail_size) != tail_size ||
              fstat(fd, &status) != 0) {
     refused = std::string("cannot write the file's tail: ") + std::strerror(errno);
-  } else if (status.st_blocks > 1024 * 2) {
+  } else if (status.st_blocks > kMostBlocksOfASparseFile) {
     refused = "the file system does not keep files sparse (" + std::to_string(status.st_blocks) +
               " blocks of 512 bytes for a hole)";
   }
