@@ -18,8 +18,11 @@ namespace zembrax::testing {
 namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
-// A VT100 with the cursor on row 1: no further questions follow.
+// A VT100 with the cursor on row 1 and no scroll region: its last row is
+// as far down as the cursor goes.
 constexpr std::string_view kAnswers = "\x1b[?1;2c\x1b[1;1R";
+constexpr std::string_view kMovedDown = "\x1b[999B";
+constexpr std::string_view kMovedDownAnswer = "\x1b[25;1R";
 // Reads in a row that bring nothing before the output counts as settled.
 constexpr int kQuietReads = 3;
 
@@ -39,7 +42,10 @@ class WatchedRun {
       quiet = program_.output().size() == before ? quiet + 1 : 0;
       for (std::size_t at = program_.output().find(kCursorQuery, answered_);
            at != std::string::npos; at = program_.output().find(kCursorQuery, answered_)) {
-        program_.Type(std::string(kAnswers));
+        const bool moved_down =
+            at >= kMovedDown.size() &&
+            program_.output().compare(at - kMovedDown.size(), kMovedDown.size(), kMovedDown) == 0;
+        program_.Type(std::string(moved_down ? kMovedDownAnswer : kAnswers));
         answered_ = at + kCursorQuery.size();
       }
     }

@@ -45,6 +45,7 @@ ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
       PlaceScreen(facts.rows, facts.columns, facts.cursor_row, facts.cursor_column, utf8);
   place.layout.cursor_style = facts.cursor_style;
   place.layout.modes = facts.modes;
+  place.layout.scroll_bottom = facts.scroll_bottom;
   return place;
 }
 
@@ -56,12 +57,20 @@ SettingsQuestions QuestionsFor(const char* term) {
   return linux_console ? SettingsQuestions::kNone : SettingsQuestions::kAsClaimed;
 }
 
+// The terminal's answers at the start, with where the caller's line ends
+// scroll when it does not report its region.
+TerminalFacts StartingFacts(int answer_fd, int screen_fd) {
+  TerminalFacts facts = ProbeTerminal(answer_fd, screen_fd, QuestionsFor(std::getenv("TERM")));
+  AskScrollBottom(answer_fd, screen_fd, facts);
+  return facts;
+}
+
 // The screen drawn on the terminal that screen_fd writes to, placed where
 // its cursor stands.
 struct TerminalScreen {
   TerminalScreen(ByteSink& sink, int screen_fd, bool utf8)
       : answers(kInput, screen_fd),
-        facts(ProbeTerminal(answers.fd(), screen_fd, QuestionsFor(std::getenv("TERM")))),
+        facts(StartingFacts(answers.fd(), screen_fd)),
         place(PlaceOn(facts, utf8)),
         mirror(sink, place.layout, place.start.row, place.new_line_first) {}
   // Keys typed while the terminal was asked are keys of the run only when

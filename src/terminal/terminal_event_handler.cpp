@@ -56,6 +56,7 @@ void TerminalEventHandler::HandlePendingEvents() {
       TerminalLayout layout = LayoutFor(facts);
       // A resize puts the terminal's scroll region back to the whole screen.
       layout.modes.scroll_region.reset();
+      layout.scroll_bottom.reset();
       mirror.DrawMoved(*model_, layout, facts.cursor_row);
     } else if (moved) {
       // Continued after a stop the run did not see: the shell wrote meanwhile.

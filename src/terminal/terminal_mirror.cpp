@@ -348,17 +348,29 @@ void TerminalMirror::Flush(const ScreenModel& model) {
   written_.cursor_column = std::min(model.ShownColumn(), VisibleColumns());
 }
 
-std::string TerminalMirror::ModesRestoredSequence() const {
+bool TerminalMirror::RegionHolds(int terminal_row) const {
+  // Below the region's bottom the shell's lines would never scroll, each
+  // written over the last.
+  const TerminalModes& modes = layout_.modes;
+  const std::optional<int> bottom =
+      modes.scroll_region ? std::optional(modes.scroll_region->bottom) : layout_.scroll_bottom;
+  return !bottom || terminal_row <= *bottom;
+}
+
+std::string TerminalMirror::ModesRestoredSequence() const { return ModesGivenBack(true); }
+
+std::string TerminalMirror::ModesGivenBack(bool region_holds) const {
   std::string text;
   const TerminalModes& modes = layout_.modes;
-  // A mode the terminal did not report is put to the terminal's default
-  // only when the run changed it. Setting the region moves the cursor home:
-  // its place is kept around it.
-  if (modes.scroll_region) {
+  // The caller's region is given back where it holds the shell's next
+  // lines, else the whole screen. A mode the terminal did not report is put to the terminal's
+  // default only when the run changed it. Setting the region moves the cursor home: its place is
+  // kept around it.
+  if (modes.scroll_region && region_holds) {
     text += vt::kSaveCursor;
     AppendScrollRegion(text, modes.scroll_region->top, modes.scroll_region->bottom);
     text += vt::kRestoreCursor;
-  } else if (region_changed_) {
+  } else if (region_changed_ || !region_holds) {
     text += vt::kSaveCursor;
     text += kResetScrollRegion;
     text += vt::kRestoreCursor;
@@ -374,7 +386,7 @@ std::string TerminalMirror::ModesRestoredSequence() const {
 }
 
 std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
-  std::string text = ModesRestoredSequence();
+  std::string text = ModesGivenBack(RegionHolds(CursorTerminalRow(model)));
   text += '\r';
   AppendRowsFromWrittenCursor(text, CursorTerminalRow(model));
   // A cursor left below the view (one row in view) is brought into it.
@@ -389,7 +401,6 @@ std::string TerminalMirror::RestoreSequence(const ScreenModel& model) const {
 }
 
 std::string TerminalMirror::InterruptedRestoreSequence(const ScreenModel& model) const {
-  std::string text = ModesRestoredSequence();
   // The shell ends the row itself after an interrupt, so the cursor stays at
   // the end of the last output: on the cursor's row when it has output, else
   // on the program's row above it.
@@ -398,7 +409,9 @@ std::string TerminalMirror::InterruptedRestoreSequence(const ScreenModel& model)
     --row;
   }
   const int column = row == model.ShownRow() && !RowUsed(model) ? 1 : TextEnd(model, row) + 1;
-  AppendRowsFromWrittenCursor(text, std::clamp(TerminalRow(row), 1, std::max(1, layout_.rows)));
+  const int terminal_row = std::clamp(TerminalRow(row), 1, std::max(1, layout_.rows));
+  std::string text = ModesGivenBack(RegionHolds(terminal_row));
+  AppendRowsFromWrittenCursor(text, terminal_row);
   text += kCsi;
   text += std::to_string(std::min(column, VisibleColumns()));
   text += vt::kColumnFinal;

@@ -26,6 +26,9 @@ struct TerminalLayout {
   std::optional<int> cursor_style{};
   // The modes put back at the end, where the terminal told them.
   TerminalModes modes{};
+  // Where the caller's line ends scrolled, when the terminal told that but
+  // not its region: the region is kept only for a cursor handed back above it.
+  std::optional<int> scroll_bottom{};
 };
 
 // Where the block and the start position lie for a terminal of the given
@@ -119,6 +122,12 @@ class TerminalMirror : public ScreenMirror {
   int LastVisibleRow() const;
   int CursorTerminalRow(const ScreenModel& model) const;
   int VisibleColumns() const;
+  // Scroll region, autowrap, cursor shape and visibility given back; the
+  // caller's region only where region_holds, else the whole screen.
+  std::string ModesGivenBack(bool region_holds) const;
+  // The caller's region holds the shell's next lines when they start on
+  // terminal_row: on its rows or above them.
+  bool RegionHolds(int terminal_row) const;
   // The rows from where the last write left the cursor to terminal_row.
   void AppendRowsFromWrittenCursor(std::string& text, int terminal_row) const;
   // The cursor's row has output on it (or a wrap pending).

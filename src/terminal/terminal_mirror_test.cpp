@@ -11,6 +11,7 @@
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
 #include "support/string_sink.h"
+#include "terminal/vt_sequences.h"
 
 namespace zembrax {
 namespace {
@@ -500,6 +501,69 @@ TEST(TerminalMirror, WhatAnotherWriterMovedIsSetAgain) {
   console.PrintLine("end");
   EXPECT_EQ("abcd", terminal.Row(kScreenRows - 2)) << "the whole screen scrolled";
   EXPECT_EQ("end", terminal.Row(kScreenRows - 1));
+}
+
+// A region the caller set is given back only where the shell's next lines
+// start on its rows; below its bottom they would never scroll, so the whole
+// screen is given instead. What the terminal reported, or where it said a
+// line end scrolls, tells the region's bottom.
+TEST(TerminalMirror, TheCallersRegionIsKeptOnlyWhereTheShellsLinesStillScroll) {
+  struct Case {
+    const char* situation;
+    std::string caller;  // the caller's region and cursor
+    int cursor_row;
+    std::optional<ScrollRegion> reported;
+    std::optional<int> scroll_bottom;
+    int lines;                // printed by the run
+    std::string region_back;  // the region in the restore sequence
+  };
+  const std::vector<Case> cases = {
+      {"a status line below a region, reported, the run scrolls",
+       "\x1b[25;1HSTATUS\x1b[1;24r\x1b[24;1H", 24, ScrollRegion{1, 24}, std::nullopt, 6, "\x1b[r"},
+      {"reported, the run ends inside it", "\x1b[3;20r\x1b[1;1H", 1, ScrollRegion{3, 20},
+       std::nullopt, 6, "\x1b[3;20r"},
+      {"not reported, the run passes its bottom", "\x1b[5;20r\x1b[18;1H", 18, std::nullopt, 20, 5,
+       "\x1b[r"},
+      {"not reported, the run ends inside it", "\x1b[5;20r\x1b[1;1H", 1, std::nullopt, 20, 6, ""},
+      {"not reported, the run ends on its bottom", "\x1b[5;20r\x1b[15;1H", 15, std::nullopt, 20, 5,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    FakeTerminal terminal(25, 80);
+    terminal.Feed(c.caller);
+    StringSink sink(terminal);
+    ScreenPlace place = PlaceScreen(25, 80, c.cursor_row, 1, true);
+    place.layout.modes.scroll_region = c.reported;
+    place.layout.scroll_bottom = c.scroll_bottom;
+    TerminalMirror mirror(sink, place.layout, place.start.row);
+    ScriptedKeys keys{};
+    Console console(keys, &mirror, place.start);
+    console.SetTextWindow(1, kScreenRows);
+    console.PlaceCursor({.row = place.start.row, .visibility = 0});
+    for (int i = 1; i <= c.lines; ++i) {
+      console.PrintLine("run " + std::to_string(i));
+    }
+    console.Close();
+    const std::string restore = mirror.RestoreSequence(console.model());
+    const std::size_t region_end = restore.find('r');
+    EXPECT_EQ(c.region_back,
+              region_end == std::string::npos
+                  ? ""
+                  : restore.substr(restore.rfind(vt::kCsi, region_end),
+                                   region_end + 1 - restore.rfind(vt::kCsi, region_end)));
+    terminal.Feed(restore);
+    EXPECT_EQ("run " + std::to_string(c.lines), terminal.Row(terminal.cursor_row() - 1))
+        << "the cursor below the run's last line";
+    // The shell's next lines each take a row of their own.
+    for (int i = 1; i <= 30; ++i) {
+      terminal.Feed("shell " + std::to_string(i) + "\r\n");
+    }
+    const int last_row = terminal.cursor_row() - 1;
+    ASSERT_GE(last_row, 2);
+    EXPECT_EQ("shell 30", terminal.Row(last_row));
+    EXPECT_EQ("shell 29", terminal.Row(last_row - 1));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <string_view>
 
 #include "console/control_keys.h"
@@ -193,6 +194,28 @@ TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions sett
   TakeSettings(answers, facts);
   facts.typed_ahead = std::move(answers);
   return facts;
+}
+
+void AskScrollBottom(int answer_fd, int output_fd, TerminalFacts& facts) {
+  if (facts.asked == SettingsQuestions::kNone || facts.modes.scroll_region) {
+    return;
+  }
+  std::string answers;
+  if (!Ask(answer_fd, output_fd, vt::kCursorDownToTheEnd, answers)) {
+    return;
+  }
+  if (const auto report = FindCursorReport(answers)) {
+    // A cursor that went up answered something else.
+    if (report->row >= facts.cursor_row) {
+      facts.scroll_bottom = std::min(report->row, facts.rows);
+    }
+    answers.erase(report->begin, report->end - report->begin);
+  }
+  facts.typed_ahead += answers;
+  std::string back(vt::kCsi);
+  back += std::to_string(facts.cursor_row) + ';' + std::to_string(facts.cursor_column);
+  back += vt::kPositionFinal;
+  WriteAll(output_fd, back.data(), back.size());
 }
 
 bool SizeChanged(int output_fd, const TerminalFacts& facts) {

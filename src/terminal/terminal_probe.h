@@ -38,6 +38,9 @@ struct TerminalFacts {
   std::optional<int> cursor_style;  // as the cursor style sequence numbers it, if told
   TerminalModes modes;
   std::string typed_ahead;  // key bytes that came with the answers
+  // The row where a line end at the cursor would scroll: the bottom of the
+  // scroll region for a cursor above it, else the last row; if told.
+  std::optional<int> scroll_bottom;
 };
 
 // Asks the terminal on output_fd for its size and cursor position, and the
@@ -45,6 +48,12 @@ struct TerminalFacts {
 // answer_fd within a short time. With no answer_fd (-1) nothing is asked that
 // could never be read. A size of 0 rows or columns counts as not told.
 TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions settings);
+
+// For a terminal that answered the probe but did not report its scroll
+// region: asks where a line end at its cursor scrolls (the cursor moved down
+// as far as it goes and its position asked, then put back), into the facts;
+// keys typed meanwhile are added to those typed ahead.
+void AskScrollBottom(int answer_fd, int output_fd, TerminalFacts& facts);
 
 // True when the terminal on output_fd has another size than the facts tell.
 bool SizeChanged(int output_fd, const TerminalFacts& facts);

@@ -285,5 +285,57 @@ TEST(ProbeTerminal, AQuestionNotWrittenWaitsForNoAnswer) {
   }
 }
 
+// Where the caller's line ends scroll is asked only of a terminal that
+// answered and did not report its region: the cursor moved down as far as
+// it goes, its position asked, then put back where it was.
+TEST(AskScrollBottom, AsksOnlyWhereTheRegionIsUnknownAndPutsTheCursorBack) {
+  struct Case {
+    const char* situation;
+    SettingsQuestions asked;
+    std::optional<ScrollRegion> reported;
+    std::string answer;
+    std::string query;
+    std::optional<int> scroll_bottom;
+    std::string typed_ahead;
+  };
+  const std::string asked = "\x1b[999B\x1b[6n\x1b[18;3H";
+  const std::vector<Case> cases = {
+      {"a region's bottom below", SettingsQuestions::kModes, std::nullopt, "k\x1b[20;1R", asked, 20,
+       "k"},
+      {"no region: the last row", SettingsQuestions::kAll, std::nullopt, "\x1b[25;1R", asked, 25,
+       ""},
+      {"an answer above the cursor is no bottom", SettingsQuestions::kModes, std::nullopt,
+       "\x1b[3;1R", asked, std::nullopt, ""},
+      {"the region reported", SettingsQuestions::kAll, ScrollRegion{5, 20}, "", "", std::nullopt,
+       ""},
+      {"a terminal that did not answer", SettingsQuestions::kNone, std::nullopt, "", "",
+       std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    int input[2];
+    int output[2];
+    ASSERT_EQ(0, pipe(input));
+    ASSERT_EQ(0, pipe(output));
+    ASSERT_EQ(static_cast<ssize_t>(c.answer.size()),
+              write(input[1], c.answer.data(), c.answer.size()));
+    TerminalFacts facts;
+    facts.cursor_row = 18;
+    facts.cursor_column = 3;
+    facts.asked = c.asked;
+    facts.modes.scroll_region = c.reported;
+    AskScrollBottom(input[0], output[1], facts);
+    close(output[1]);
+    char bytes[256];
+    const ssize_t count = read(output[0], bytes, sizeof bytes);
+    EXPECT_EQ(c.query, std::string(bytes, count > 0 ? static_cast<std::size_t>(count) : 0));
+    EXPECT_EQ(c.scroll_bottom, facts.scroll_bottom);
+    EXPECT_EQ(c.typed_ahead, facts.typed_ahead);
+    for (const int fd : {input[0], input[1], output[0]}) {
+      close(fd);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zembrax

@@ -30,6 +30,9 @@ inline constexpr std::string_view kEraseToRowEnd = "\x1b[K";
 inline constexpr std::string_view kIndex =
     "\x1b"
     "D";
+// Down as far as the cursor goes: to the scroll region's bottom from a row
+// above it, else to the screen's last row (CUD, never scrolling).
+inline constexpr std::string_view kCursorDownToTheEnd = "\x1b[999B";
 // Also sent, with numbers: CSI row ; column H (position), CSI top ; bottom r
 // (scroll region), CSI style SP q (cursor style), CSI n A and CSI n B (n
 // rows up, down; never scrolling), CSI column G (column on the same row).

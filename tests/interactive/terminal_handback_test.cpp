@@ -172,7 +172,10 @@ class AnsweringTerminal {
       }
       if (const std::size_t at = output.find("\x1b[6n", answered_position);
           at != std::string::npos) {
-        Send(position_);
+        // The cursor moved down as far as it goes first stands on the last
+        // row: this terminal keeps no region of its own.
+        const bool moved_down = at >= 6 && output.compare(at - 6, 6, "\x1b[999B") == 0;
+        Send(moved_down ? "\x1b[25;1R" : position_);
         answered_position = at + 1;
         // The position is asked last: whatever is asked with it came first.
         asked_after_stop_ = stopped_;
@@ -311,6 +314,47 @@ TEST(Modes, NotReportedAreChangedOnlyAsTheDrawingNeeds) {
     EXPECT_EQ(c.region_lower, state.scroll_lower);
     EXPECT_TRUE(state.autowrap) << "turned off for the run, not reported: on";
     EXPECT_TRUE(state.cursor_visible) << "hidden for the run, not reported: shown";
+  }
+}
+
+// A region the caller set, which tmux does not report: the run asks where
+// a line end at the cursor scrolls, and keeps the region only when the
+// shell's next lines start on its rows; else the whole screen scrolls them.
+// Either way each of them takes a row of its own.
+TEST(Modes, TheShellsLinesAfterTheRunScrollInTheCallersRegionOrTheWholeScreen) {
+  struct Case {
+    const char* situation;
+    int rows;
+    std::string caller;              // the region and the cursor
+    int region_upper, region_lower;  // from 0, after the run
+  };
+  const Case cases[] = {
+      {"a status line below the region, the run scrolls", 26,
+       "\\033[25;1HSTATUS\\033[1;24r\\033[24;1H", 0, 25},
+      {"the run passes the region's bottom without scrolling", 25, "\\033[5;20r\\033[18;1H", 0, 24},
+      {"the run ends inside the region", 25, "\\033[5;20r\\033[6;1H", 4, 19},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    TmuxSession tmux(80, c.rows, dir.path(),
+                     "printf '" + c.caller + "'; " + ShellQuoted(kBinary) +
+                         " prog; for i in 1 2 3 4 5 6 7 8 9; do echo shell$i; done");
+    ASSERT_EQ(0, tmux.WaitForExit());
+    EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+    const PaneState state = tmux.State();
+    EXPECT_EQ(c.region_upper, state.scroll_upper);
+    EXPECT_EQ(c.region_lower, state.scroll_lower);
+    const ScreenLines pane = tmux.WholePane();
+    const auto report =
+        std::find(pane.begin(), pane.end(), "data transfer correct terminated (32).");
+    ASSERT_NE(pane.end(), report) << Show(pane);
+    const ScreenLines after(report + 1, pane.end());
+    const ScreenLines shell = {"shell1", "shell2", "shell3", "shell4", "shell5",
+                               "shell6", "shell7", "shell8", "shell9"};
+    EXPECT_EQ(shell, ScreenLines(std::find(after.begin(), after.end(), "shell1"), after.end()))
+        << Show(pane);
   }
 }
 
