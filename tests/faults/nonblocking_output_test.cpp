@@ -127,66 +127,104 @@ bool WaitsInPollWithoutEnd(pid_t pid) {
   return false;
 }
 
-// The screen on a terminal whose output the caller left non-blocking, full
-// when the run starts to draw; the window is resized while the run waits
-// for room (its wait ends early): nothing is lost, and the run succeeds.
-TEST(NonBlockingOutput, AFullTerminalAndAResizeMeanwhileLoseNothing) {
-  testing::TempDir dir;
-  const std::string program = RandomBytes(300, 10);
-  dir.Write("PROG.COM", program);
-  int master = -1;
-  int slave = -1;
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
-  const std::string slave_name = ttyname(slave);
-  // Its own open file, so that only the output is non-blocking.
-  const int output = open(slave_name.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(output, 0);
+// A run on a terminal whose output the caller left non-blocking, full when
+// the run starts to draw, so that it waits for room.
+class NonBlockingTerminal : public ::testing::Test {
+ protected:
+  // Starts the run and returns once it waits in poll for room.
+  void StartWaitingForRoom() {
+    dir_.Write("PROG.COM", program_);
+    int slave = -1;
+    size_.ws_row = 25;
+    size_.ws_col = 80;
+    ASSERT_EQ(0, openpty(&master_, &slave, nullptr, nullptr, &size_));
+    const std::string slave_name = ttyname(slave);
+    // Its own open file, so that only the output is non-blocking.
+    const int output = open(slave_name.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(output, 0);
+    child_ = testing::StartOnTerminal({.program = ZEMBRAX_BINARY,
+                                       .arguments = {"prog", "out.bas"},
+                                       .working_directory = dir_.path(),
+                                       .term = "xterm"},
+                                      master_, slave, output);
+    ASSERT_GE(child_, 0) << "fork failed";
+    close(slave);
+    // The run asks where the cursor is; the output is filled before the
+    // answer, so the screen's first write finds no room. A terminal moves
+    // what was written on to the reading side a little later, which makes
+    // room again: filled until no room comes back.
+    std::string asked;
+    char buffer[4096];
+    while (asked.find("\x1b[6n") == std::string::npos) {
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      ASSERT_GT(count, 0) << "the run asked nothing";
+      asked.append(buffer, static_cast<std::size_t>(count));
+    }
+    struct pollfd room {
+      output, POLLOUT, 0
+    };
+    do {
+      Fill(output);
+    } while (poll(&room, 1, 200) > 0);
+    close(output);
+    const std::string position = "\x1b[1;1R";
+    ASSERT_EQ(static_cast<ssize_t>(position.size()),
+              write(master_, position.data(), position.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!WaitsInPollWithoutEnd(child_) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WaitsInPollWithoutEnd(child_))
+        << "the run never waited for room: " << SystemCallOf(child_);
+  }
 
-  const pid_t child = testing::StartOnTerminal({.program = ZEMBRAX_BINARY,
-                                                .arguments = {"prog", "out.bas"},
-                                                .working_directory = dir.path(),
-                                                .term = "xterm"},
-                                               master, slave, output);
-  ASSERT_GE(child, 0) << "fork failed";
-  close(slave);
-  // The run asks where the cursor is; the output is filled before the
-  // answer, so the screen's first write finds no room. A terminal moves what
-  // was written on to the reading side a little later, which makes room
-  // again: filled until no room comes back.
-  std::string asked;
-  char buffer[4096];
-  while (asked.find("\x1b[6n") == std::string::npos) {
-    const ssize_t count = read(master, buffer, sizeof buffer);
-    ASSERT_GT(count, 0) << "the run asked nothing";
-    asked.append(buffer, static_cast<std::size_t>(count));
+  // Makes room by reading what the terminal shows until the run closes it;
+  // then nothing is lost and the run succeeds.
+  void ExpectNothingLost() {
+    char buffer[4096];
+    while (read(master_, buffer, sizeof buffer) > 0) {
+    }
+    close(master_);
+    master_ = -1;
+    EXPECT_EQ(0, testing::WaitForChild(child_));
+    EXPECT_EQ(DataLinesOf(program_), dir_.Read("OUT.BAS"));
   }
-  struct pollfd room {
-    output, POLLOUT, 0
-  };
-  do {
-    Fill(output);
-  } while (poll(&room, 1, 200) > 0);
-  close(output);
-  const std::string position = "\x1b[1;1R";
-  ASSERT_EQ(static_cast<ssize_t>(position.size()), write(master, position.data(), position.size()));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!WaitsInPollWithoutEnd(child) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(WaitsInPollWithoutEnd(child))
-      << "the run never waited for room: " << SystemCallOf(child);
-  size.ws_col = 100;
-  ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &size));
-  while (read(master, buffer, sizeof buffer) > 0) {
-  }
-  close(master);
-  const int exit_code = testing::WaitForChild(child);
 
-  EXPECT_EQ(0, exit_code);
-  EXPECT_EQ(DataLinesOf(program), dir.Read("OUT.BAS"));
+  void TearDown() override {
+    if (master_ >= 0) {
+      close(master_);
+    }
+  }
+
+  testing::TempDir dir_;
+  const std::string program_ = RandomBytes(300, 10);
+  int master_ = -1;
+  struct winsize size_ {};
+  pid_t child_ = -1;
+};
+
+// The window is resized while the run waits for room.
+TEST_F(NonBlockingTerminal, AResizeMeanwhileLosesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartWaitingForRoom());
+  size_.ws_col = 100;
+  ASSERT_EQ(0, ioctl(master_, TIOCSWINSZ, &size_));
+  ExpectNothingLost();
+}
+
+// The wait for room ends early, as a signal's handler ends it: strace,
+// attached while the run waits, interrupts the wait and fails its restart
+// (or the next wait, had the attach come before the call) with EINTR.
+TEST_F(NonBlockingTerminal, AnInterruptedWaitLosesNothing) {
+  if (const std::string why = testing::WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const testing::TracedRunOptions traced;
+  ASSERT_NO_FATAL_FAILURE(StartWaitingForRoom());
+  const testing::StraceAttached strace(child_,
+                                       {"-e", "trace=?poll,?ppoll,restart_syscall", "-e",
+                                        "inject=?poll,?ppoll,restart_syscall:error=EINTR:when=1"});
+  ASSERT_TRUE(strace.attached());
+  ExpectNothingLost();
 }
 
 }  // namespace
