@@ -6,6 +6,19 @@
 #include "console/screen_model.h"
 
 namespace zembrax {
+namespace {
+
+// The column after the cursor's cell: past column 80 while wrap is pending.
+int CursorColumnOf(const ScreenModel& model) {
+  return model.wrap_pending() ? model.ShownColumn() + 1 : model.ShownColumn();
+}
+
+}  // namespace
+
+void StreamMirror::FollowCursor(const ScreenModel& model) {
+  Follow(model, model.ShownRow());
+  current_->cursor_column = CursorColumnOf(model);
+}
 
 void StreamMirror::Follow(const ScreenModel& model, int row) {
   if (current_ && current_->row == row) {
@@ -33,10 +46,11 @@ void StreamMirror::Printed(const ScreenModel& model, int row, int column) {
   Follow(model, row);
   WriteLeftRow(model);
   current_->printed_to = std::max(current_->printed_to, column);
+  current_->cursor_column = column + 1;
 }
 
 void StreamMirror::LineEnd(const ScreenModel& model) {
-  Follow(model, model.ShownRow());
+  FollowCursor(model);
   WriteLeftRow(model);
   left_ = current_;
   current_.reset();
@@ -55,7 +69,7 @@ void StreamMirror::BeforeScroll(const ScreenModel& model, int top, int bottom) {
 }
 
 void StreamMirror::Show(const ScreenModel& model) {
-  Follow(model, model.ShownRow());
+  FollowCursor(model);
   if (left_ && !left_->scrolled && !model.cursor_visible()) {
     WriteLeftRow(model);
   }
@@ -65,7 +79,7 @@ void StreamMirror::BeforeKey(const ScreenModel& model) {
   if (prompts_ != Prompts::kBeforeAnswer) {
     return;
   }
-  Follow(model, model.ShownRow());
+  FollowCursor(model);
   // All that stands above the prompt is seen before it.
   WriteLeftRow(model);
   HeldRow& row = *current_;
@@ -77,7 +91,7 @@ void StreamMirror::BeforeKey(const ScreenModel& model) {
 }
 
 void StreamMirror::Close(const ScreenModel& model) {
-  Follow(model, model.ShownRow());
+  FollowCursor(model);
   WriteLeftRow(model);
   if (current_->printed_to > 0) {
     Write(model, *current_, true);
@@ -93,9 +107,17 @@ void StreamMirror::WriteLeftRow(const ScreenModel& model) {
 }
 
 void StreamMirror::Write(const ScreenModel& model, const HeldRow& held, bool line_end) {
-  std::string text =
-      model.Row(held.row).substr(static_cast<std::size_t>(held.written_to),
-                                 static_cast<std::size_t>(held.printed_to - held.written_to));
+  const std::string row = model.Row(held.row);
+  // The text ends at its last character, or at the last blank before the
+  // cursor; the blanks past it, only erasing, are left out.
+  const auto last = held.printed_to > 0
+                        ? row.find_last_not_of(' ', static_cast<std::size_t>(held.printed_to - 1))
+                        : std::string::npos;
+  const int last_character = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+  const int end = std::max(
+      held.written_to, std::min(held.printed_to, std::max(last_character, held.cursor_column - 1)));
+  std::string text = row.substr(static_cast<std::size_t>(held.written_to),
+                                static_cast<std::size_t>(end - held.written_to));
   if (line_end) {
     text += '\n';  // the Linux line end: the transcript is read by shells and tools
   }

@@ -41,10 +41,16 @@ class StreamMirror : public ScreenMirror {
     int printed_to = 0;
     int written_to = 0;     // the columns already written: its prompt
     bool scrolled = false;  // moved up by a scroll since the cursor left it
+    // Where the cursor last stood on the row: blanks printed past it erased
+    // what stood there (a line editor's redraw wipes what a shorter text no
+    // longer covers, then goes back), blanks before it were written as text.
+    int cursor_column = 1;
   };
 
   // Notes that the cursor stands on row, writing what that settles.
   void Follow(const ScreenModel& model, int row);
+  // Follow, for a row the cursor is known to stand on at its shown column.
+  void FollowCursor(const ScreenModel& model);
   // Writes the row left by a line end, if one waits.
   void WriteLeftRow(const ScreenModel& model);
   void Write(const ScreenModel& model, const HeldRow& held, bool line_end);

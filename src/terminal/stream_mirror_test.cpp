@@ -117,7 +117,29 @@ TEST(StreamTranscript, EachRowIsWrittenOnceWhenTheCursorLeavesIt) {
          c.PrintLine("");
          c.PrintText("next");
        },
-       "name:a \nnext\n"},
+       "name:a\nnext\n"},
+      {"blanks past the cursor only erased: a wiped field",
+       [](Console& c) {
+         c.PrintText("name:");
+         ShowCursorAt(c, 1, 6);
+         c.PrintLine("abc");
+         ShowCursorAt(c, 1, 6);
+         c.PrintLine(std::string(10, ' '));
+         c.PlaceCursor({.row = 1, .column = 6, .visibility = 0});
+         c.PrintLine("");
+       },
+       "name:\n"},
+      {"a blank before the cursor is text, the erasing one after it is not",
+       [](Console& c) {
+         c.PrintText("name:");
+         ShowCursorAt(c, 1, 6);
+         c.PrintLine("a b");
+         ShowCursorAt(c, 1, 6);
+         c.PrintLine("a  ");
+         c.PlaceCursor({.row = 1, .column = 8, .visibility = 0});
+         c.PrintLine("");
+       },
+       "name:a \n"},
       {"a line end at the window's bottom scrolls, each row once",
        [](Console& c) {
          c.SetTextWindow(1, 2);
@@ -213,7 +235,7 @@ TEST(StreamTranscript, PromptsComeBeforeTheirAnswersWhereAsked) {
          c.PrintText("next");
        },
        {"name:", "name:", "name:"},
-       "name:a \nnext\n"},
+       "name:a\nnext\n"},
       {"a prompt moved up by a scroll and answered there",
        [](Console& c, const std::function<void()>& wait) {
          c.SetTextWindow(1, 25);

@@ -89,6 +89,47 @@ TEST(PipedScreen, TheNamesAskedAreSeenWhereTheyAreTyped) {
   }
 }
 
+// Keys that erase, Backspace at the first prompt and Esc at the second:
+// the transcript's rows end with their text, not with the erasing blanks.
+TEST(PipedScreen, TheTranscriptLeavesOutTheBlanksThatErased) {
+  struct Case {
+    const char* situation;
+    std::string command;
+    bool draws;  // the keys' terminal shows the field as it is edited
+  };
+  const Case cases[] = {
+      {"a pipe into tee", ShellQuoted(kBinary) + " | tee log", true},
+      {"a file", ShellQuoted(kBinary) + " > log", true},
+      {"a terminal that cannot place its cursor",
+       "TERM=dumb " + ShellQuoted(kBinary) + " | tee log", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    TempDir dir;
+    dir.Write("PROG.COM", ExampleProgram());
+    const TmuxSession tmux(80, 25, dir.path(), c.command);
+    const auto shows = [&](const std::string& row) {
+      return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, row); });
+    };
+    ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
+    tmux.SendText("progxx");
+    tmux.SendKeys({"BSpace", "BSpace", "Enter"});
+    ASSERT_TRUE(shows(".BAS file[PROG.BAS]:")) << Show(tmux.last_screen());
+    tmux.SendText("junk");
+    if (c.draws) {
+      ASSERT_TRUE(shows(".BAS file[PROG.BAS]:junk")) << Show(tmux.last_screen());
+      tmux.SendKeys({"Escape"});
+      ASSERT_TRUE(shows(".BAS file[PROG.BAS]:")) << Show(tmux.last_screen());
+    } else {
+      tmux.SendKeys({"BSpace", "BSpace", "BSpace", "BSpace"});
+    }
+    tmux.SendKeys({"Enter"});
+    EXPECT_EQ(0, tmux.WaitForExit());
+    EXPECT_EQ(AskedRunTranscript(), dir.Read("log"));
+    EXPECT_EQ(ExampleDataLines(), dir.Read("PROG.BAS"));
+  }
+}
+
 // TERM=dumb: the keys' terminal shows plain text, each prompt before its
 // answer; the transcript follows once the run is over.
 TEST(PipedScreen, ATerminalThatCannotPlaceItsCursorGetsThePromptsAsText) {

@@ -25,6 +25,7 @@ namespace {
 const std::string kProg("\xB4\x09\xCD\x21\xC3", 5);
 const std::string kEsc = "\x1b";
 const std::string kLeftKey = ScanKey(kLeft);
+const std::string kDeleteKey = ScanKey(kDelete);
 const std::string kBackspace = "\b";
 
 std::string Converted(const std::string& output_name) {
@@ -68,13 +69,18 @@ TEST(StreamTranscript, PromptsAnsweredWithEditingKeys) {
   const std::vector<Case> cases = {
       {"typing", Typed("prog\r\r"), 1,
        ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
-      // The blank that took the erased character's place was printed.
+      // The blanks that took the erased characters' places only erased.
       {"Backspace", Join({Typed("progx"), {kBackspace}, Typed("\r\r")}), 1,
-       ".COM file:prog \n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
-      // Esc blanks the whole field of 65 characters.
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+      {"Backspace twice", Join({Typed("progxy"), {kBackspace, kBackspace}, Typed("\r\r")}), 1,
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+      {"Delete", Join({Typed("progx"), {kLeftKey, kDeleteKey}, Typed("\r\r")}), 1,
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+      // Esc blanks the whole field of 65 characters, none of them text.
       {"Esc", Join({Typed("junk"), {kEsc}, Typed("prog\r\r")}), 1,
-       ".COM file:prog" + std::string(61, ' ') + "\n.BAS file[PROG.BAS]:\n" +
-           Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+      {"Esc on an empty answer", Join({{kEsc}, Typed("prog\r"), {kEsc}, Typed("\r")}), 1,
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
       {"Left, then a character inserted",
        Join({Typed("pog"), {kLeftKey, kLeftKey}, Typed("r\r\r")}), 1,
        ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
@@ -86,7 +92,7 @@ TEST(StreamTranscript, PromptsAnsweredWithEditingKeys) {
        ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
       {"the input ends at the first prompt", {}, 1, ".COM file:\n"},
       {"the input ends in the first answer", Join({Typed("prx"), {kBackspace}}), 1,
-       ".COM file:pr \n"},
+       ".COM file:pr\n"},
       {"the input ends in the second answer", Typed("prog\rou"), 1,
        ".COM file:prog\n.BAS file[PROG.BAS]:ou\n"},
       {"the input ends in an answer on the bottom row", Typed("pr"), 22, ".COM file:pr\n"},
