@@ -84,9 +84,9 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
   const zembrax::RunEnd end = zembrax::Run(command_line, host.console(), channels, search);
-  // The report is out once the console is finished: until then an ending
-  // signal still takes the lines back, and after it the run ends as it
-  // reported, the signal held until the exit.
+  // A completed conversion's lines were kept for good before its report
+  // began (an ending signal since then is held off); from here on every
+  // run ends as it reported, ending signals held until the exit.
   const bool shown = host.Finish();
   zembrax::HoldEndingSignals();
   // A report nobody could see is no success; the files stay as the run left them.

@@ -516,6 +516,8 @@ void Channels::KeepOnInterruption() {
   undoing_ = nullptr;
 }
 
+void Channels::KeepForGood() { host_.KeepForGood(); }
+
 void Channels::CloseAll() {
   std::optional<Failure> first;
   for (int channel = 1; channel <= kChannelCount; ++channel) {

@@ -68,6 +68,10 @@ class Channels {
   void UndoOnInterruption(int channel);
   // From now on an ending signal leaves every file as written so far.
   void KeepOnInterruption();
+  // The output is settled: until the process exits, an ending signal takes
+  // nothing back and is held off, so that what follows (the report) ends
+  // the run as it would without the signal.
+  void KeepForGood();
 
  private:
   struct OpenChannel;

@@ -104,6 +104,10 @@ class FileHost {
                                         std::span<const std::uint8_t> overwritten) = 0;
   // An ending signal leaves the files as they are.
   virtual void KeepOnInterruption() = 0;
+  // What Write put into the files stays for good: until the process exits,
+  // an ending signal while an undo is armed is held off instead of taking
+  // anything back.
+  virtual void KeepForGood() = 0;
 };
 
 }  // namespace zembrax

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -52,8 +54,53 @@ class DescriptorFile : public UndoFile {
   bool Truncate(std::int64_t length) noexcept override {
     return RetryInterrupted([&] { return ftruncate(fd_, length); }) == 0;
   }
+  // Copied in the kernel, which reads and writes in one call: another
+  // program that cuts the file cannot come between the read and the write,
+  // so the copy never lands past the file's end. Pieces no longer than the
+  // distance, since the two ranges of one copy may not overlap.
+  std::int64_t CopyDown(std::int64_t from, std::int64_t to, std::int64_t length) noexcept override {
+    if (!positioned_) {
+      return -1;
+    }
+    off64_t source = from;
+    off64_t target = to;
+    const auto piece = static_cast<std::size_t>(std::min(length, from - to));
+    const ssize_t copied =
+        RetryInterrupted([&] { return copy_file_range(fd_, &source, fd_, &target, piece, 0); });
+    if (copied >= 0 || !CannotCopyInTheKernel(errno)) {
+      return copied;
+    }
+    return CopyThroughBuffer(from, to, length);
+  }
 
  private:
+  static bool CannotCopyInTheKernel(int error) {
+    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
+  }
+
+  // Where the kernel cannot copy: a read, then a write, then a look at the
+  // size. A write that landed past the end of a file cut in between is cut
+  // off again, and the moving ends there.
+  std::int64_t CopyThroughBuffer(std::int64_t from, std::int64_t to, std::int64_t length) noexcept {
+    std::array<std::uint8_t, kCopyBufferSize> buffer{};
+    const auto want =
+        static_cast<std::size_t>(std::min(length, static_cast<std::int64_t>(buffer.size())));
+    const std::int64_t read = ReadAt(from, std::span(buffer.data(), want));
+    if (read <= 0) {
+      return read;
+    }
+    if (!WriteAt(to, std::span(buffer.data(), static_cast<std::size_t>(read)))) {
+      return -1;
+    }
+    if (const std::int64_t size = Size(); size >= 0 && size < from + read) {
+      Truncate(std::min(size, to));
+      return 0;
+    }
+    return read;
+  }
+
+  static constexpr std::size_t kCopyBufferSize = 4096;
+
   int fd_;
   bool positioned_ = false;
 };
@@ -75,6 +122,9 @@ struct UndoRecord {
   // its number here; the write raises it again once the note is whole.
   volatile std::sig_atomic_t writing = 0;
   volatile std::sig_atomic_t waiting_signal = 0;
+  // Once the run's lines are kept for good, an ending signal is held off
+  // (dropped at the exit) instead of taking them back.
+  volatile std::sig_atomic_t kept = 0;
 };
 
 UndoRecord record;
@@ -90,14 +140,19 @@ bool IsRealFault(int signal_number, const siginfo_t* info) {
 }
 
 void OnEndingSignal(int signal_number, siginfo_t* info, void* /*context*/) {
-  if (record.writing != 0 && !IsRealFault(signal_number, info)) {
-    if (record.waiting_signal == 0) {
-      record.waiting_signal = signal_number;
+  if (!IsRealFault(signal_number, info)) {
+    if (record.kept != 0) {
+      return;
     }
-    return;
+    if (record.writing != 0) {
+      if (record.waiting_signal == 0) {
+        record.waiting_signal = signal_number;
+      }
+      return;
+    }
   }
   const int saved_errno = errno;
-  if (record.armed != 0) {
+  if (record.armed != 0 && record.kept == 0) {
     record.armed = 0;
     if (record.regular) {
       DescriptorFile file(record.own_fd);
@@ -136,6 +191,7 @@ bool ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uin
   record.ledger.Start(position, overwritten);
   record.writing = 0;
   record.waiting_signal = 0;
+  record.kept = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.armed = 1;
   record.handlers.Install(EndingSignals(), OnEndingSignal, 0, EndingSignalSet(),
@@ -178,9 +234,18 @@ ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
   return written;
 }
 
+void KeepInterruptedOutput() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  record.kept = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// The handlers go first: until each one's earlier action is back, a signal
+// still finds the record as it was.
 void DisarmInterruptionUndo() {
   record.handlers.Remove();
   record.armed = 0;
+  record.kept = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.fd = -1;
   if (record.own_fd >= 0) {

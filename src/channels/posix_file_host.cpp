@@ -368,4 +368,6 @@ HostAnswer PosixFileHost::UndoOnInterruption(int handle, std::int64_t position,
 
 void PosixFileHost::KeepOnInterruption() { DisarmInterruptionUndo(); }
 
+void PosixFileHost::KeepForGood() { KeepInterruptedOutput(); }
+
 }  // namespace zembrax

@@ -25,6 +25,7 @@ class PosixFileHost : public FileHost {
   HostAnswer UndoOnInterruption(int handle, std::int64_t position,
                                 std::span<const std::uint8_t> overwritten) override;
   void KeepOnInterruption() override;
+  void KeepForGood() override;
 };
 
 }  // namespace zembrax

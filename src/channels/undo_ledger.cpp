@@ -8,7 +8,7 @@ namespace {
 // FNV-1a's prime, here over whole words.
 constexpr std::uint64_t kChecksumPrime = 0x100000001b3ULL;
 
-constexpr std::size_t kMoveBufferSize = 4096;
+constexpr std::size_t kCheckBufferSize = 4096;
 
 // The word at bytes, first byte lowest, as a partial word is filled: the
 // sum is the same on every host, however the bytes are cut into pieces.
@@ -21,19 +21,22 @@ std::uint64_t LittleEndianWord(const std::uint8_t* bytes) noexcept {
   return word;
 }
 
+// What another program appends while the undo runs is followed for at most
+// this many rounds and bytes, so that the undo ends whatever it does.
+constexpr int kMostFollowRounds = 64;
+constexpr std::int64_t kMostFollowedBytes = std::int64_t{16} << 20;
+
 // Copies the bytes from from up to until down to to (to < from), piece by
 // piece from the front, so no byte is overwritten before it was copied.
+// False when the file ended first (another program cut it) or failed.
 bool MoveDown(UndoFile& file, std::int64_t from, std::int64_t until, std::int64_t to) noexcept {
-  std::array<std::uint8_t, kMoveBufferSize> buffer{};
   while (from < until) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(until - from, static_cast<std::int64_t>(buffer.size())));
-    const std::int64_t read = file.ReadAt(from, std::span(buffer.data(), want));
-    if (read <= 0 || !file.WriteAt(to, std::span(buffer.data(), static_cast<std::size_t>(read)))) {
+    const std::int64_t copied = file.CopyDown(from, to, until - from);
+    if (copied <= 0) {
       return false;
     }
-    from += read;
-    to += read;
+    from += copied;
+    to += copied;
   }
   return true;
 }
@@ -107,7 +110,7 @@ bool UndoLedger::StillHolds(UndoFile& file, const Range& range, std::int64_t siz
   if (!range.whole || range.end > size) {
     return false;
   }
-  std::array<std::uint8_t, kMoveBufferSize> buffer{};
+  std::array<std::uint8_t, kCheckBufferSize> buffer{};
   Checksum checksum;
   for (std::int64_t at = range.start; at < range.end;) {
     const auto want = static_cast<std::size_t>(
@@ -144,55 +147,68 @@ bool UndoLedger::MarkRemoved(UndoFile& file, std::int64_t size) noexcept {
   return true;
 }
 
+// What lies between the removed ranges moves down over them, in file
+// order. Answers where the next kept byte goes and the first byte not yet
+// moved, or nothing when nothing is removed or a move failed.
+std::optional<UndoLedger::Moved> UndoLedger::MoveKeptBytesDown(UndoFile& file) const noexcept {
+  std::optional<Moved> moved;
+  for (const Range& range : ranges_) {
+    if (!range.removed) {
+      continue;
+    }
+    if (moved) {
+      if (!MoveDown(file, moved->from, range.start, moved->to)) {
+        return std::nullopt;
+      }
+      moved->to += range.start - moved->from;
+    } else {
+      moved = Moved{range.start, range.start};
+    }
+    moved->from = range.end;
+  }
+  return moved;
+}
+
+// Then what follows the last removed range to end, and again whatever
+// another program appended while the bytes were moving, for a bounded
+// number of rounds; then the file is cut after the kept bytes. A writer that
+// still appends after the last round keeps every byte it wrote, the file
+// then cut nowhere: the last bytes moved are there twice.
+void UndoLedger::FollowAndCut(UndoFile& file, Moved moved, std::int64_t end) noexcept {
+  std::int64_t followed = 0;
+  for (int round = 0;; ++round) {
+    if (!MoveDown(file, moved.from, end, moved.to)) {
+      return;
+    }
+    moved.to += end - moved.from;
+    moved.from = end;
+    const std::int64_t now = file.Size();
+    if (now < 0) {
+      return;
+    }
+    if (now <= end) {
+      end = now;
+      break;
+    }
+    followed += now - end;
+    end = now;
+    if (round + 1 == kMostFollowRounds || followed > kMostFollowedBytes) {
+      return;
+    }
+  }
+  // A file cut meanwhile below the kept bytes is never made longer.
+  if (moved.to < end) {
+    file.Truncate(moved.to);
+  }
+}
+
 void UndoLedger::PutBack(UndoFile& file) noexcept {
   const std::int64_t size = file.Size();
   if (size < 0 || ranges_.empty() || !MarkRemoved(file, size)) {
     return;
   }
-  // What lies between the removed ranges moves down over them, in file order.
-  bool removing = false;
-  std::int64_t to = 0;    // where the next kept byte goes
-  std::int64_t from = 0;  // the first byte not yet moved
-  for (const Range& range : ranges_) {
-    if (!range.removed) {
-      continue;
-    }
-    if (removing) {
-      if (!MoveDown(file, from, range.start, to)) {
-        return;
-      }
-      to += range.start - from;
-    } else {
-      removing = true;
-      to = range.start;
-    }
-    from = range.end;
-  }
-  if (!removing) {
-    return;
-  }
-  // Then what follows the last one, and again whatever another program
-  // appended while the bytes were moving, until nothing more came.
-  std::int64_t end = size;
-  for (;;) {
-    if (!MoveDown(file, from, end, to)) {
-      return;
-    }
-    to += end - from;
-    from = end;
-    const std::int64_t now = file.Size();
-    if (now < 0) {
-      return;
-    }
-    const bool grew = now > end;
-    end = now;
-    if (!grew) {
-      break;
-    }
-  }
-  // A file cut meanwhile below the kept bytes is never made longer.
-  if (to < end) {
-    file.Truncate(to);
+  if (const std::optional<Moved> moved = MoveKeptBytesDown(file)) {
+    FollowAndCut(file, *moved, size);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,12 @@ class UndoFile {
   virtual std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) noexcept = 0;
   // Writes all of bytes at offset; false when that failed.
   virtual bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept = 0;
+  // Copies up to length bytes from from down to to (to < from), never
+  // writing past the file's end as another program may have cut it
+  // meanwhile; answers how many (0 when from is at or past the end, -1 on
+  // failure).
+  virtual std::int64_t CopyDown(std::int64_t from, std::int64_t to,
+                                std::int64_t length) noexcept = 0;
   // Cuts the file to length; false when that failed.
   virtual bool Truncate(std::int64_t length) noexcept = 0;
 };
@@ -43,11 +50,11 @@ class UndoLedger {
   void Written(std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept;
   // Takes the run's own bytes back out of file: the overwritten bytes go back
   // where they were, the appended ones are removed and what follows them,
-  // also what another program appends while this runs, is moved down. A
-  // range that no longer holds what the run wrote (another program cut or
-  // rewrote it) stays as that program left it. The file never grows and
-  // gets no byte that neither wrote; a read or write that fails leaves the
-  // rest as it is.
+  // also what another program appends while this runs (for a bounded
+  // number of rounds, so that it ends), is moved down. A range that no
+  // longer holds what the run wrote (another program cut or rewrote it)
+  // stays as that program left it. The file never grows and gets no byte
+  // that neither wrote; a read or write that fails leaves the rest as it is.
   void PutBack(UndoFile& file) noexcept;
 
  private:
@@ -72,6 +79,14 @@ class UndoLedger {
 
   bool StillHolds(UndoFile& file, const Range& range, std::int64_t size) const noexcept;
   bool MarkRemoved(UndoFile& file, std::int64_t size) noexcept;
+
+  // How far the moving down got: the kept bytes from from on go to to.
+  struct Moved {
+    std::int64_t to = 0;
+    std::int64_t from = 0;
+  };
+  std::optional<Moved> MoveKeptBytesDown(UndoFile& file) const noexcept;
+  static void FollowAndCut(UndoFile& file, Moved moved, std::int64_t end) noexcept;
 
   std::int64_t position_ = 0;
   std::array<std::uint8_t, kMostOverwritten> overwritten_{};

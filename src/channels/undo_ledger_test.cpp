@@ -39,6 +39,19 @@ class MemoryFile : public UndoFile {
     bytes_.resize(static_cast<std::size_t>(length), '\0');
     return true;
   }
+  // Through ReadAt and WriteAt, so that a file made to fail or to change
+  // there meets the moves too.
+  std::int64_t CopyDown(std::int64_t from, std::int64_t to, std::int64_t length) noexcept override {
+    std::string piece(static_cast<std::size_t>(std::min<std::int64_t>(length, 4096)), '\0');
+    const std::int64_t read =
+        ReadAt(from, {reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()});
+    if (read <= 0) {
+      return read;
+    }
+    piece.resize(static_cast<std::size_t>(read));
+    return WriteAt(to, {reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}) ? read
+                                                                                            : -1;
+  }
 
   std::string& bytes() { return bytes_; }
 

@@ -156,6 +156,9 @@ class RunFlow {
     stage_ = stage::kCloseInput;
     channels_.CloseChannel(kInputChannel);
 
+    // From before the report's first byte on, the lines stay and the run
+    // ends with it: a report on the screen means the lines are stored.
+    channels_.KeepForGood();
     console_.PrintLine("data transfer correct terminated (" + std::to_string(input_length_) + ").");
     finished_ = true;
   }

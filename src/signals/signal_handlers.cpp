@@ -1,5 +1,6 @@
 #include "signals/signal_handlers.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace zembrax {
@@ -22,6 +23,10 @@ void SignalHandlers::Install(std::span<const int> signals, void (*handler)(int, 
   Install(signals, action, ignored);
 }
 
+// The earlier action is published, and the handler marked as installed,
+// before the sigaction that puts it on: a signal that comes in between still
+// reaches the earlier action, and one that comes after finds the handler
+// able to hand it on.
 void SignalHandlers::Install(std::span<const int> signals, const struct sigaction& action,
                              Ignored ignored) {
   for (const int signal_number : signals) {
@@ -35,15 +40,23 @@ void SignalHandlers::Install(std::span<const int> signals, const struct sigactio
       continue;
     }
     previous_[index] = previous;
-    installed_[index] = sigaction(signal_number, &action, nullptr) == 0 ? 1 : 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    installed_[index] = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (sigaction(signal_number, &action, nullptr) != 0) {
+      installed_[index] = 0;
+    }
   }
 }
 
+// The earlier action goes back before the mark is cleared: until that
+// sigaction the handler may still run, and it must find what to hand on to.
 void SignalHandlers::Remove() noexcept {
   for (std::size_t index = 0; index < installed_.size(); ++index) {
     if (installed_[index] != 0) {
-      installed_[index] = 0;
       sigaction(static_cast<int>(index), &previous_[index], nullptr);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      installed_[index] = 0;
     }
   }
 }

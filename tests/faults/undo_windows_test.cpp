@@ -96,14 +96,16 @@ TEST(UndoWindows, KeepsWhatAnotherProgramAppendsWhileTheUndoRuns) {
   StoppedRun stopped(dir, 41);
   ASSERT_TRUE(stopped.StopOnceLongerThan(kExisting.size())) << "the run ended first";
   AppendUnlocked(dir / "OUT.BAS", other);
-  const StraceAttached strace(stopped.run().pid(), {"-e", "trace=pwrite64", "-e",
-                                                    "inject=pwrite64:delay_enter=2000000:when=1"});
+  const StraceAttached strace(
+      stopped.run().pid(),
+      {"-e", "trace=copy_file_range", "-e", "inject=copy_file_range:delay_enter=2000000:when=1"});
   ASSERT_TRUE(strace.attached());
   stopped.Signal(SIGTERM);
   stopped.Signal(SIGCONT);
-  ASSERT_TRUE(WaitForSystemCall(stopped.run(), SYS_pwrite64));
+  ASSERT_TRUE(WaitForSystemCall(stopped.run(), SYS_copy_file_range));
   AppendUnlocked(dir / "OUT.BAS", late);
-  ASSERT_EQ(SystemCallOf(stopped.run().pid()).rfind(std::to_string(SYS_pwrite64) + " ", 0), 0U)
+  ASSERT_EQ(SystemCallOf(stopped.run().pid()).rfind(std::to_string(SYS_copy_file_range) + " ", 0),
+            0U)
       << "the line came after the held move";
   const auto result = stopped.run().Finish();
 
@@ -148,16 +150,26 @@ TEST(UndoWindows, GivesUpAndLeavesTheFileWholeWhenItCannotMoveBytesDown) {
   const std::string other = "99 REM OTHER\r\n";
   struct Row {
     const char* what;
-    std::string (*injection)(std::size_t run_bytes);
+    std::vector<std::string> (*filters)(std::size_t run_bytes);
   };
+  // Where the kernel cannot copy within the file, the undo reads and writes.
   const Row rows[] = {
+      {"the copy in the kernel fails",
+       [](std::size_t) {
+         return std::vector<std::string>{"-e", "inject=copy_file_range:error=EIO"};
+       }},
       {"a positioned write fails",
-       [](std::size_t) { return std::string("inject=pwrite64:error=EIO"); }},
+       [](std::size_t) {
+         return std::vector<std::string>{"-e", "inject=copy_file_range:error=ENOSYS", "-e",
+                                         "inject=pwrite64:error=EIO"};
+       }},
       // The reads that check the run's bytes come first and succeed.
       {"a read of the bytes to move fails",
        [](std::size_t run_bytes) {
-         return "inject=pread64:error=EIO:when=" +
-                std::to_string((run_bytes + kReadSize - 1) / kReadSize + 1);
+         return std::vector<std::string>{
+             "-e", "inject=copy_file_range:error=ENOSYS", "-e",
+             "inject=pread64:error=EIO:when=" +
+                 std::to_string((run_bytes + kReadSize - 1) / kReadSize + 1)};
        }},
   };
   for (const Row& row : rows) {
@@ -168,7 +180,7 @@ TEST(UndoWindows, GivesUpAndLeavesTheFileWholeWhenItCannotMoveBytesDown) {
     const std::size_t run_bytes = dir.Read("OUT.BAS").size() - kExisting.size();
     AppendUnlocked(dir / "OUT.BAS", other);
     const std::string at_the_signal = dir.Read("OUT.BAS");
-    const StraceAttached strace(stopped.run().pid(), {"-e", row.injection(run_bytes)});
+    const StraceAttached strace(stopped.run().pid(), row.filters(run_bytes));
     ASSERT_TRUE(strace.attached());
     stopped.Signal(SIGTERM);
     stopped.Signal(SIGCONT);
