@@ -230,20 +230,19 @@ ResolvedName Channels::ResolveForOpen(const std::string& name, int channel) {
 void Channels::OpenAppend(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
   const std::string host_path = HostPathOf(resolved, directories_);
-  const std::optional<FileIdentity> target = host_.IdentityOf(host_path);
   for (const auto& open : channels_) {
-    if (!open) {
-      continue;
-    }
-    if (open->name == resolved || (target && open->identity == target)) {
+    if (open && open->name == resolved) {
       throw Failure(kFileAlreadyOpen);
     }
   }
-  RefuseScreenFile(target);
 
   const int handle = OpenForAppending(host_, host_path);
+  const std::optional<FileIdentity> identity = host_.IdentityOf(handle);
   AppendStart start;
   try {
+    // Checked on the file opened, which a rename may have put in the name's
+    // place since the name was looked at.
+    RefuseOpenFile(identity);
     // Locked before the append position is measured, so that another run's
     // lines cannot land after it meanwhile.
     const HostAnswer locked = host_.Lock(handle);
@@ -257,7 +256,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
   }
 
   auto open = std::make_unique<OpenChannel>(
-      OpenChannel{Mode::kAppend, handle, std::move(resolved), host_.IdentityOf(handle)});
+      OpenChannel{Mode::kAppend, handle, std::move(resolved), identity});
   open->append_position = start.position;
   open->write_position = start.position;
   open->positioned = !start.overwritten.empty();
@@ -268,10 +267,16 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 void Channels::OpenBinary(const std::string& name, int channel) {
   ResolvedName resolved = ResolveForOpen(name, channel);
   const std::string host_path = HostPathOfExisting(resolved, directories_, EntryKind::kFile);
-  RefuseScreenFile(host_.IdentityOf(host_path));
   const int handle = OpenForReading(host_, host_path);
+  const std::optional<FileIdentity> identity = host_.IdentityOf(handle);
+  try {
+    RefuseScreenFile(identity);
+  } catch (const Failure&) {
+    host_.Close(handle);
+    throw;
+  }
   channels_[channel] = std::make_unique<OpenChannel>(
-      OpenChannel{Mode::kBinary, handle, std::move(resolved), host_.IdentityOf(handle)});
+      OpenChannel{Mode::kBinary, handle, std::move(resolved), identity});
 }
 
 // The screen's own output would be mixed into the lines, or read as the
@@ -282,6 +287,16 @@ void Channels::RefuseScreenFile(const std::optional<FileIdentity>& target) {
       std::find(screen_files.begin(), screen_files.end(), *target) != screen_files.end()) {
     throw Failure(kFileAlreadyOpen);
   }
+}
+
+// An output may be neither a file another channel has open nor the screen's.
+void Channels::RefuseOpenFile(const std::optional<FileIdentity>& target) {
+  for (const auto& open : channels_) {
+    if (open && target && open->identity == target) {
+      throw Failure(kFileAlreadyOpen);
+    }
+  }
+  RefuseScreenFile(target);
 }
 
 Channels::OpenChannel& Channels::RequireReadable(int channel, std::int32_t position) {

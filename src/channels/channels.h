@@ -82,6 +82,7 @@ class Channels {
   OpenChannel& RequireReadable(int channel, std::int32_t position);
   ResolvedName ResolveForOpen(const std::string& name, int channel);
   void RefuseScreenFile(const std::optional<FileIdentity>& target);
+  void RefuseOpenFile(const std::optional<FileIdentity>& target);
   int Flush(OpenChannel& open);
   int WriteWhole(int handle, std::span<const std::uint8_t> bytes);
   int WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>& bytes);

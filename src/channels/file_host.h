@@ -67,7 +67,8 @@ class FileHost {
   // an inherited descriptor of the process holds on the file is taken as the
   // run's own; a device is not locked.
   virtual HostAnswer Lock(int handle) = 0;
-  // Creates a missing file empty and closes it again; an existing file is left as it is.
+  // Creates a missing file empty and closes it again, its folder synced so
+  // that the new entry is stored; an existing file is left as it is.
   virtual HostAnswer Create(const std::string& host_path) = 0;
   virtual HostAnswer Close(int handle) = 0;
   // Forces what was written to the open file onto stable storage; a file
@@ -90,8 +91,6 @@ class FileHost {
   virtual HostAnswer WriteAtEnd(int handle) = 0;
   // One write at the handle's position; answers the bytes stored.
   virtual HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) = 0;
-  // The identity of the file at host_path, or nothing when there is none.
-  virtual std::optional<FileIdentity> IdentityOf(const std::string& host_path) = 0;
   // The identity of the open file.
   virtual std::optional<FileIdentity> IdentityOf(int handle) = 0;
   // The files that standard output and standard error write to.

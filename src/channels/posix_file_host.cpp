@@ -249,6 +249,24 @@ HostAnswer PosixFileHost::Lock(int handle) {
   return TakeRunsLock(handle, deadline);
 }
 
+// A new file's entry is stored only once its folder is synced: until then
+// a power loss can lose the file however well its bytes were synced.
+HostAnswer SyncFolderOf(const std::string& host_path) {
+  const std::string parent = std::filesystem::path(host_path).parent_path().string();
+  const int folder =
+      open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    return FromErrno();
+  }
+  HostAnswer answer{};
+  // A folder that keeps nothing of its own to force (some file systems) needs nothing.
+  if (RetryInterrupted([&] { return fsync(folder); }) != 0 && errno != EINVAL && errno != EROFS) {
+    answer = FromErrno();
+  }
+  close(folder);
+  return answer;
+}
+
 HostAnswer PosixFileHost::Create(const std::string& host_path) {
   // Exclusive, so a file that appeared meanwhile is never emptied.
   const int handle = open(host_path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
@@ -261,7 +279,7 @@ HostAnswer PosixFileHost::Create(const std::string& host_path) {
   if (close(handle) != 0) {
     return FromErrno();
   }
-  return {};
+  return SyncFolderOf(host_path);
 }
 
 HostAnswer PosixFileHost::Close(int handle) {
@@ -327,14 +345,6 @@ HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes)
     return FromErrno();
   }
   return {written, HostCondition::kNone};
-}
-
-std::optional<FileIdentity> PosixFileHost::IdentityOf(const std::string& host_path) {
-  struct stat status {};
-  if (stat(host_path.c_str(), &status) != 0) {
-    return std::nullopt;
-  }
-  return FileIdentity{status.st_dev, status.st_ino};
 }
 
 std::optional<FileIdentity> PosixFileHost::IdentityOf(int handle) {

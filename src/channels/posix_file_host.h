@@ -19,7 +19,6 @@ class PosixFileHost : public FileHost {
   HostAnswer Seek(int handle, std::int64_t offset) override;
   HostAnswer WriteAtEnd(int handle) override;
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
-  std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
   std::optional<FileIdentity> IdentityOf(int handle) override;
   std::vector<FileIdentity> StandardOutputFiles() override;
   HostAnswer UndoOnInterruption(int handle, std::int64_t position,

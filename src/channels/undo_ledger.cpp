@@ -169,19 +169,22 @@ std::optional<UndoLedger::Moved> UndoLedger::MoveKeptBytesDown(UndoFile& file) c
   return moved;
 }
 
-// Then what follows the last removed range to end, and again whatever
-// another program appended while the bytes were moving, for a bounded
-// number of rounds; then the file is cut after the kept bytes. A writer that
-// still appends after the last round keeps every byte it wrote, the file
-// then cut nowhere: the last bytes moved are there twice.
+// Then what follows the last removed range up to end, and again whatever
+// another program appended while the bytes were moving, until nothing more
+// came or for a bounded number of rounds; then the file is cut after the
+// kept bytes. After the last round it is cut without another look: what a
+// writer that never stops appended during that round is lost.
 void UndoLedger::FollowAndCut(UndoFile& file, Moved moved, std::int64_t end) noexcept {
   std::int64_t followed = 0;
-  for (int round = 0;; ++round) {
+  for (int round = 1;; ++round) {
     if (!MoveDown(file, moved.from, end, moved.to)) {
       return;
     }
     moved.to += end - moved.from;
     moved.from = end;
+    if (round == kMostFollowRounds || followed > kMostFollowedBytes) {
+      break;
+    }
     const std::int64_t now = file.Size();
     if (now < 0) {
       return;
@@ -192,9 +195,6 @@ void UndoLedger::FollowAndCut(UndoFile& file, Moved moved, std::int64_t end) noe
     }
     followed += now - end;
     end = now;
-    if (round + 1 == kMostFollowRounds || followed > kMostFollowedBytes) {
-      return;
-    }
   }
   // A file cut meanwhile below the kept bytes is never made longer.
   if (moved.to < end) {

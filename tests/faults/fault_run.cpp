@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,28 @@ std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& progr
     return std::nullopt;
   }
   return static_cast<std::size_t>(status.st_size);
+}
+
+testing::ProgramResult FinishWithin(testing::BackgroundProgram& program) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+             0 &&
+         ended.si_pid == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the run did not end within a minute";
+      // A tracer's program goes first, so that it cannot go on untraced.
+      std::ifstream children("/proc/" + std::to_string(program.pid()) + "/task/" +
+                             std::to_string(program.pid()) + "/children");
+      for (pid_t child = 0; children >> child;) {
+        kill(child, SIGKILL);
+      }
+      kill(program.pid(), SIGKILL);
+      break;
+    }
+    poll(nullptr, 0, 10);
+  }
+  return program.Finish();
 }
 
 bool WaitWhileRunning(const testing::BackgroundProgram& program,

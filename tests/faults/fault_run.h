@@ -31,6 +31,11 @@ class ZembraxInBackground : public testing::BackgroundProgram {
 std::optional<std::size_t> StopOnceGrown(const testing::BackgroundProgram& program,
                                          const std::string& path, std::size_t size);
 
+// Waits for the program's end at most a minute: one that does not end (stuck
+// in its handler, say) is killed with the programs it started, and the test
+// fails saying so.
+testing::ProgramResult FinishWithin(testing::BackgroundProgram& program);
+
 // Polls until done answers true; false when the program ended first.
 bool WaitWhileRunning(const testing::BackgroundProgram& program, const std::function<bool()>& done);
 

@@ -193,24 +193,6 @@ TEST(UndoWindows, GivesUpAndLeavesTheFileWholeWhenItCannotMoveBytesDown) {
   }
 }
 
-// Waits for the program's end at most a minute: one stuck in its handler
-// is killed, and the test says so.
-testing::ProgramResult FinishWithin(testing::BackgroundProgram& program) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  siginfo_t ended{};
-  while (waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) ==
-             0 &&
-         ended.si_pid == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the run did not end";
-      kill(program.pid(), SIGKILL);
-      break;
-    }
-    poll(nullptr, 0, 10);
-  }
-  return program.Finish();
-}
-
 TEST(UndoWindows, ACutThatFailsEndsTheRunByItsSignal) {
   if (const std::string why = WhyNoStrace(); !why.empty()) {
     GTEST_SKIP() << why;
