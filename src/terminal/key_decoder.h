@@ -32,6 +32,12 @@ class KeyDecoder {
   void Timeout();
   // True while an unfinished sequence waits for more bytes or the delay.
   bool Waiting() const { return state_ != State::kGround; }
+  // True while what waits has begun past its ESC: a sequence or a string,
+  // which a key sends whole, so the rest of a terminal's answer, which may
+  // come in pieces, rather than a lone Esc.
+  bool InSequence() const {
+    return Waiting() && state_ != State::kEscape && state_ != State::kUtf8;
+  }
   // True when a decoded key waits to be taken.
   bool HasKey() const { return !keys_.empty(); }
   // The oldest decoded key not yet taken.

@@ -3,11 +3,16 @@
 // come before them), and what each tells.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace zembrax {
+
+// How long the rest of an answer may take once its first bytes came: read
+// as keys, the rest would be typed.
+inline constexpr std::chrono::milliseconds kRestOfAnswerTimeout{1000};
 
 struct CursorReport {
   int row = 0;

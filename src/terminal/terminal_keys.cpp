@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "terminal/terminal_answers.h"
+
 namespace zembrax {
 namespace {
 
@@ -55,12 +57,16 @@ void TerminalKeys::ReadWaiting() {
   }
 }
 
+std::chrono::milliseconds TerminalKeys::Delay() const {
+  return decoder_.InSequence() ? kRestOfAnswerTimeout : kEscDelay;
+}
+
 std::string TerminalKeys::PollKey() {
   if (auto key = decoder_.NextKey()) {
     return *key;
   }
   ReadWaiting();
-  if (decoder_.Waiting() && std::chrono::steady_clock::now() - last_byte_ >= kEscDelay) {
+  if (decoder_.Waiting() && std::chrono::steady_clock::now() - last_byte_ >= Delay()) {
     decoder_.Timeout();
   }
   return decoder_.NextKey().value_or("");
@@ -73,7 +79,7 @@ void TerminalKeys::WaitForKey() {
   int timeout_ms = -1;
   if (decoder_.Waiting()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        kEscDelay - (std::chrono::steady_clock::now() - last_byte_));
+        Delay() - (std::chrono::steady_clock::now() - last_byte_));
     // One millisecond more, so the delay has surely run out when poll returns.
     timeout_ms = std::max(0, static_cast<int>(left.count()) + 1);
   }

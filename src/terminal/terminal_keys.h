@@ -11,7 +11,9 @@
 
 namespace zembrax {
 
-// How long a lone ESC waits for the rest of a sequence before it counts as Esc.
+// How long a lone ESC waits for the rest of a sequence before it counts as Esc;
+// a sequence or string begun past its ESC (a late answer) waits for its rest
+// as long as the start-up questions do (kRestOfAnswerTimeout).
 inline constexpr std::chrono::milliseconds kEscDelay{100};
 
 class TerminalKeys : public KeySource {
@@ -30,6 +32,8 @@ class TerminalKeys : public KeySource {
 
  private:
   void ReadWaiting();
+  // How long what the decoder holds may wait for its next byte.
+  std::chrono::milliseconds Delay() const;
 
   int fd_;
   int wake_fd_;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zembrax {
 namespace {
@@ -25,6 +28,33 @@ TEST(TerminalKeys, MouseReportsLongerThanOneReadTypeNothing) {
   TerminalKeys terminal(keys[0], 127, true);
   EXPECT_EQ("z", terminal.PollKey());
   EXPECT_EQ("", terminal.PollKey());
+  close(keys[0]);
+  close(keys[1]);
+}
+
+// A late answer to a start-up question, in two parts with a gap longer than
+// a lone ESC's delay: the rest ends the answer instead of being typed.
+TEST(TerminalKeys, ALateAnswerInPiecesTypesNothing) {
+  int keys[2];
+  ASSERT_EQ(0, pipe(keys));
+  const std::string first = "\x1b[?64";
+  const std::string rest = ";1;2;6;22cz";
+  ASSERT_EQ(static_cast<ssize_t>(first.size()), write(keys[1], first.data(), first.size()));
+  TerminalKeys terminal(keys[0], 127, true);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread late([&] {
+    std::this_thread::sleep_until(start + 3 * kEscDelay);
+    EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(keys[1], rest.data(), rest.size()));
+  });
+  std::vector<std::string> typed;
+  while (typed.empty()) {
+    terminal.WaitForKey();
+    if (std::string key = terminal.PollKey(); !key.empty()) {
+      typed.push_back(key);
+    }
+  }
+  late.join();
+  EXPECT_EQ(std::vector<std::string>{"z"}, typed);
   close(keys[0]);
   close(keys[1]);
 }

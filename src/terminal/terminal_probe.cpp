@@ -21,8 +21,6 @@ namespace zembrax {
 namespace {
 
 constexpr std::chrono::milliseconds kReportTimeout{500};
-// How much longer an answer begun within that wait may take to end.
-constexpr std::chrono::milliseconds kRestOfAnswerTimeout{1000};
 // Bounded: a terminal that floods us is taken as one that does not answer.
 constexpr std::size_t kLongestAnswer = 256;
 
