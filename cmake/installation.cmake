@@ -3,6 +3,24 @@
 # completion, the changelog and the copyright file.
 include(GNUInstallDirs)
 
+# The removal list, build/install_removal.txt: the files an install put in
+# place, the list itself where README.md's recipe keeps it, then the folders
+# the install made, each before the folder it is in, so that `rm -d` in that
+# order takes the install away and leaves every folder that was there
+# before. Which folders are missing is seen before anything is installed.
+install(CODE "set(zembrax_install_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;\
+${CMAKE_INSTALL_DATADIR}/bash-completion/completions;${CMAKE_INSTALL_DOCDIR}]])")
+install(CODE [[
+  set(zembrax_made_folders)
+  foreach(folder IN LISTS zembrax_install_folders)
+    set(path "${CMAKE_INSTALL_PREFIX}/${folder}")
+    while(NOT IS_DIRECTORY "$ENV{DESTDIR}${path}")
+      list(APPEND zembrax_made_folders "${path}")
+      get_filename_component(path "${path}" DIRECTORY)
+    endwhile()
+  endforeach()
+]])
+
 install(TARGETS zembrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual page names the version and carries the date of the newest
@@ -54,3 +72,19 @@ install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/debian/co
 # completed.
 install(FILES ${PROJECT_SOURCE_DIR}/completion/zembrax
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# Last, once every file is in place: the removal list. A folder sorts after
+# the folders in it when the order is reversed.
+install(CODE "set(zembrax_removal_list [[${PROJECT_BINARY_DIR}/install_removal.txt]])
+set(zembrax_kept_list [[${CMAKE_INSTALL_DOCDIR}/installed-files]])")
+install(CODE [[
+  if(zembrax_made_folders)
+    list(REMOVE_DUPLICATES zembrax_made_folders)
+    list(SORT zembrax_made_folders)
+    list(REVERSE zembrax_made_folders)
+  endif()
+  set(entries ${CMAKE_INSTALL_MANIFEST_FILES} "${CMAKE_INSTALL_PREFIX}/${zembrax_kept_list}"
+              ${zembrax_made_folders})
+  list(JOIN entries "\n" text)
+  file(WRITE "${zembrax_removal_list}" "${text}\n")
+]])

@@ -163,11 +163,12 @@ std::string AdaptedLine(const std::string& start, const std::string& prefix) {
   return "false";
 }
 
-// The regular files below a folder, by their paths in it, sorted.
-std::string FilesBelow(const std::string& folder) {
+// The regular files (or the folders) below a folder, by their paths in it,
+// sorted.
+std::string FilesBelow(const std::string& folder, bool folders = false) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
+    if (folders ? entry.is_directory() : entry.is_regular_file()) {
       paths.push_back(std::filesystem::relative(entry.path(), folder).string());
     }
   }
@@ -180,12 +181,14 @@ std::string FilesBelow(const std::string& folder) {
 }
 
 // Installed, then installed elsewhere from the same build folder, then
-// removed: the removal takes the first install's files and nothing else.
+// removed: the removal takes the first install's files and the folders it
+// made, and nothing else.
 TEST(ReadmeExamples, TheUninstallRemovesItsOwnInstallAndNothingElse) {
   TempDir dir;
   const std::string ours = dir / "usr/local";
   const std::string other = dir / "elsewhere";
   dir.Write("usr/local/bin/other-tool", "kept");
+  dir.MakeDir("usr/local/share/man");  // empty, as Debian has it
   const std::string installed =
       "bin/other-tool\n"
       "bin/zembrax\n"
@@ -208,7 +211,7 @@ TEST(ReadmeExamples, TheUninstallRemovesItsOwnInstallAndNothingElse) {
   const ProgramResult removal = RunShell(dir, AdaptedLine("sudo xargs", ours));
   EXPECT_EQ(0, removal.exit_code) << removal.output;
   EXPECT_EQ("bin/other-tool\n", FilesBelow(ours));
-  EXPECT_FALSE(dir.Exists("usr/local/share/doc/zembrax"));
+  EXPECT_EQ("bin\nshare\nshare/man\n", FilesBelow(ours, true));
   EXPECT_NE(std::string::npos, FilesBelow(other).find("bin/zembrax\n")) << FilesBelow(other);
 }
 
