@@ -103,6 +103,7 @@ TerminalMirror::TerminalMirror(ByteSink& sink, const TerminalLayout& layout, int
   sink_.Write(out_);
   out_.clear();
   written_ = {.shown = shown_,
+              .used = used_,
               .shell_rows = shell_rows_,
               .cursor_screen_row = start_row,
               .cursor_terminal_row = TerminalRow(start_row),
@@ -250,7 +251,39 @@ void TerminalMirror::DrawCells(const ScreenModel& model) {
     if (last > text_end) {
       out_ += kEraseToRowEnd;
       std::fill(shown.begin() + std::max(first, text_end + 1) - 1, shown.end(), ' ');
+      if (std::max(first, text_end + 1) == 1) {
+        used_[row - 1] = false;
+      }
     }
+  }
+}
+
+void TerminalMirror::UseRowsAboveCursor(const ScreenModel& model) {
+  // Terminals that reflow on a resize (kitty) drop the empty rows between
+  // the last row with text and the cursor, moving the cursor up under the
+  // run's rows: a blank written in column 1 makes each a row in use, which
+  // stays. Once text comes below them, or the cursor is shown at a prompt
+  // (on its row of text), they are erased again, so no row keeps a written
+  // blank that a copy of the screen would hold.
+  int lowest_text = std::max(shell_rows_, FirstVisibleRow() - 1);
+  for (int row = LastVisibleRow(); row > lowest_text; --row) {
+    if (TextEnd(model, row) > 0) {
+      lowest_text = row;
+    }
+  }
+  const int cursor_row = model.cursor_visible() ? 0 : std::min(model.ShownRow(), LastVisibleRow());
+  for (int row = std::max(shell_rows_, FirstVisibleRow() - 1) + 1; row <= LastVisibleRow(); ++row) {
+    const bool needed = row > lowest_text && row < cursor_row;
+    if (needed == used_[row - 1] || (!needed && TextEnd(model, row) > 0)) {
+      continue;
+    }
+    MoveTo(TerminalRow(row), 1);
+    if (needed) {
+      AppendGlyph(' ');
+    } else {
+      out_ += kEraseToRowEnd;
+    }
+    used_[row - 1] = needed;
   }
 }
 
@@ -288,8 +321,10 @@ void TerminalMirror::ScrollRows(int top, int bottom) {
   }
   for (int row = top; row < bottom; ++row) {
     shown_[row - 1] = shown_[row];
+    used_[row - 1] = used_[row];
   }
   shown_[bottom - 1].fill(' ');
+  used_[bottom - 1] = false;
   shell_rows_ = top == 1 ? std::max(0, shell_rows_ - 1) : std::min(shell_rows_, top - 1);
 }
 
@@ -321,6 +356,7 @@ void TerminalMirror::Draw(const ScreenModel& model) {
   }
   BringIntoView(lowest, model.ShownRow());
   DrawCells(model);
+  UseRowsAboveCursor(model);
   if (const auto shape = model.cursor_shape(); shape && layout_.cursor_style) {
     const int style = CursorStyle(shape->first, shape->second);
     if (style_ != style) {
@@ -342,6 +378,7 @@ void TerminalMirror::Flush(const ScreenModel& model) {
   out_.clear();
   unwritten_scrolls_.clear();
   written_.shown = shown_;
+  written_.used = used_;
   written_.shell_rows = shell_rows_;
   written_.cursor_terminal_row = CursorTerminalRow(model);
   written_.cursor_screen_row = written_.cursor_terminal_row - layout_.block_top + 1;
@@ -453,6 +490,7 @@ void TerminalMirror::DrawMoved(const ScreenModel& model, TerminalLayout layout, 
   // with the rows it keeps.
   ForgetTerminalState();
   shown_ = written_.shown;
+  used_ = written_.used;
   shell_rows_ = written_.shell_rows;
   const auto scrolls = std::move(unwritten_scrolls_);
   unwritten_scrolls_.clear();
@@ -480,6 +518,7 @@ void TerminalMirror::DrawBlock(const ScreenModel& model) {
   for (int row = std::max(shell_rows_, LastVisibleRow()) + 1; row <= kScreenRows; ++row) {
     shown_[row - 1].fill(' ');
   }
+  std::fill(used_.begin() + shell_rows_, used_.end(), false);
   style_.reset();
   cursor_shown_ = !model.cursor_visible();
   Draw(model);

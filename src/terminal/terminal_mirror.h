@@ -109,6 +109,7 @@ class TerminalMirror : public ScreenMirror {
   void Draw(const ScreenModel& model);
   void DrawBlock(const ScreenModel& model);
   void DrawCells(const ScreenModel& model);
+  void UseRowsAboveCursor(const ScreenModel& model);
   void ScrollRows(int top, int bottom);
   void WholeScreenRegion();
   void SetRegion(int top, int bottom);
@@ -141,6 +142,9 @@ class TerminalMirror : public ScreenMirror {
   // What the terminal shows, to draw only the difference. Rows below the
   // terminal's last row are blank here: a scroll brings them in blank.
   std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown_{};
+  // Blank rows with a blank written in column 1, which the terminal counts
+  // as in use.
+  std::array<bool, kScreenRows> used_{};
   // Rows at the block's top that show the shell's lines, not the model's
   // blanks: a redraw leaves them alone. Scrolling takes them away.
   int shell_rows_ = 0;
@@ -161,6 +165,7 @@ class TerminalMirror : public ScreenMirror {
   // terminal's rows, so what came after it is drawn again from there.
   struct Written {
     std::array<std::array<std::uint8_t, kScreenColumns>, kScreenRows> shown{};
+    std::array<bool, kScreenRows> used{};
     int shell_rows = 0;
     int cursor_screen_row = 1;
     int cursor_terminal_row = 0;
