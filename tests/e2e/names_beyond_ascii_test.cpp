@@ -21,9 +21,9 @@ namespace zembrax {
 namespace {
 
 using testing::BannerLines;
+using testing::ConversionLines;
 using testing::DataLinesOf;
 using testing::ProgressLines;
-using testing::ReportLine;
 using testing::RunProgram;
 using testing::StagedFailureLines;
 using testing::TempDir;
@@ -33,10 +33,6 @@ constexpr const char* kPlain = "C";
 
 // int 20h, nop: three bytes, so a converted run reports 3.
 const std::string kProg("\xCD\x20\x90", 3);
-
-std::string Converted(const std::string& output_name) {
-  return ProgressLines(output_name) + ReportLine(kProg.size());
-}
 
 struct NameCase {
   const char* situation;
@@ -60,7 +56,7 @@ const NameCase kNameCases[] = {
      {"\u00C7"},
      "",
      0,
-     Converted("\x80.BAS"),
+     ConversionLines("\x80.BAS", kProg.size()),
      "\u00C7.BAS \u00C7.COM",
      "\u00C7.BAS"},
     {"utf8: a name beyond ASCII typed at the prompt",
@@ -69,7 +65,7 @@ const NameCase kNameCases[] = {
      {},
      "\x80\r\r",
      0,
-     ".COM file:\x80\n.BAS file[\x80.BAS]:\n" + Converted("\x80.BAS"),
+     ".COM file:\x80\n.BAS file[\x80.BAS]:\n" + ConversionLines("\x80.BAS", kProg.size()),
      "\u00C7.BAS \u00C7.COM",
      "\u00C7.BAS"},
     {"utf8: a typed output name gets a UTF-8 host name",
@@ -78,7 +74,7 @@ const NameCase kNameCases[] = {
      {},
      "p\r\x82\r",
      0,
-     ".COM file:p\n.BAS file[P.BAS]:\x82\n" + Converted("\x82"),
+     ".COM file:p\n.BAS file[P.BAS]:\x82\n" + ConversionLines("\x82", kProg.size()),
      "P.COM \u00E9",
      "\u00E9"},
     {"utf8: only a to z change case, the host name is found without regard to it",
@@ -87,7 +83,7 @@ const NameCase kNameCases[] = {
      {"\u00E7o"},
      "",
      0,
-     Converted("\x87O.BAS"),
+     ConversionLines("\x87O.BAS", kProg.size()),
      "\u00E7O.BAS \u00E7o.com",
      "\u00E7O.BAS"},
     {"utf8: a capital C cedilla does not find a small one, as only a to z change case",
@@ -105,8 +101,9 @@ const NameCase kNameCases[] = {
      {"caf\u00E9caf\u00E9"},
      "",
      0,
-     Converted("CAF\x82"
-               "CAF\x82.BAS"),
+     ConversionLines("CAF\x82"
+                     "CAF\x82.BAS",
+                     kProg.size()),
      "CAF\u00E9CAF\u00E9.BAS caf\u00E9caf\u00E9.com",
      "CAF\u00E9CAF\u00E9.BAS"},
     {"utf8: an input name with a character outside CP437",
@@ -163,7 +160,7 @@ const NameCase kNameCases[] = {
      {"\u00C7"},
      "",
      0,
-     Converted("\u00C7.BAS"),
+     ConversionLines("\u00C7.BAS", kProg.size()),
      "\u00C7.BAS \u00C7.COM",
      "\u00C7.BAS"},
     {"plain: a name of CJK bytes is a name like any other",
@@ -172,7 +169,7 @@ const NameCase kNameCases[] = {
      {"prog", "\u65E5\u672C.bas"},
      "",
      0,
-     Converted("\u65E5\u672C.BAS"),
+     ConversionLines("\u65E5\u672C.BAS", kProg.size()),
      "PROG.COM \u65E5\u672C.BAS",
      "\u65E5\u672C.BAS"},
     {"plain: a typed byte names the host file of that byte",
@@ -181,7 +178,7 @@ const NameCase kNameCases[] = {
      {},
      "\x80\r\r",
      0,
-     ".COM file:\x80\n.BAS file[\x80.BAS]:\n" + Converted("\x80.BAS"),
+     ".COM file:\x80\n.BAS file[\x80.BAS]:\n" + ConversionLines("\x80.BAS", kProg.size()),
      "\x80.BAS \x80.COM",
      "\x80.BAS"},
     {"plain: ten bytes are too long for an 8.3 name",
@@ -241,16 +238,20 @@ TEST(NamesBeyondAsciiWorkingDirectory, IsTakenAsTheHostSpellsIt) {
     std::string converted_into;  // below the temporary folder, or nothing
   };
   const std::vector<Case> cases = {
-      {kUtf8, {"prog"}, 0, Converted("PROG.BAS"), work + "/PROG.BAS"},
-      {kUtf8, {"..\\x.com", "..\\x.bas"}, 0, Converted("..\\X.BAS"), japan + "/X.BAS"},
+      {kUtf8, {"prog"}, 0, ConversionLines("PROG.BAS", kProg.size()), work + "/PROG.BAS"},
+      {kUtf8,
+       {"..\\x.com", "..\\x.bas"},
+       0,
+       ConversionLines("..\\X.BAS", kProg.size()),
+       japan + "/X.BAS"},
       {kUtf8, {"..\\..\\" + japan + "\\work\\prog"}, 1, ".COM File not found !\n", ""},
       {kUtf8, {"prog", "..\\" + japan + ".bas"}, 1, "incorrect .BAS file !\n", ""},
       {kUtf8,
        {ok + "/prog", ok + "/out.bas"},
        0,
-       Converted(UpperCase(ok + "/out.bas")),
+       ConversionLines(UpperCase(ok + "/out.bas"), kProg.size()),
        "ok/OUT.BAS"},
-      {kPlain, {"prog"}, 0, Converted("PROG.BAS"), work + "/PROG.BAS"},
+      {kPlain, {"prog"}, 0, ConversionLines("PROG.BAS", kProg.size()), work + "/PROG.BAS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.arguments.back());

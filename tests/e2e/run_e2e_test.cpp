@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -586,12 +585,6 @@ std::map<int, std::filesystem::path> OpenFiles(pid_t pid) {
   return files;
 }
 
-bool Ended(pid_t pid) {
-  siginfo_t ended{};
-  return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-         ended.si_pid != 0;
-}
-
 TEST(RunE2eOutput, AllThreeStandardStreamsClosedAreHeldSoNoFileTakesTheirPlace) {
   TempDir dir;
   // Large enough that the conversion is seen with its files open.
@@ -613,7 +606,7 @@ TEST(RunE2eOutput, AllThreeStandardStreamsClosedAreHeldSoNoFileTakesTheirPlace) 
     return std::ranges::any_of(
         files, [&](const auto& file) { return file.second == folder / "PROG.BAS"; });
   };
-  while (!Ended(child) && !output_open()) {
+  while (!testing::Ended(child) && !output_open()) {
     files = OpenFiles(child);
     poll(nullptr, 0, 1);
   }

@@ -28,10 +28,6 @@ const std::string kLeftKey = ScanKey(kLeft);
 const std::string kDeleteKey = ScanKey(kDelete);
 const std::string kBackspace = "\b";
 
-std::string Converted(const std::string& output_name) {
-  return ProgressLines(output_name) + ReportLine(kProg.size());
-}
-
 // The whole output of a run without a command line that reads the keys.
 std::string Transcript(const std::vector<std::string>& keys, int start_row) {
   TempDir dir;
@@ -68,28 +64,28 @@ TEST(StreamTranscript, PromptsAnsweredWithEditingKeys) {
   };
   const std::vector<Case> cases = {
       {"typing", Typed("prog\r\r"), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       // The blanks that took the erased characters' places only erased.
       {"Backspace", Join({Typed("progx"), {kBackspace}, Typed("\r\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       {"Backspace twice", Join({Typed("progxy"), {kBackspace, kBackspace}, Typed("\r\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       {"Delete", Join({Typed("progx"), {kLeftKey, kDeleteKey}, Typed("\r\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       // Esc blanks the whole field of 65 characters, none of them text.
       {"Esc", Join({Typed("junk"), {kEsc}, Typed("prog\r\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       {"Esc on an empty answer", Join({{kEsc}, Typed("prog\r"), {kEsc}, Typed("\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       {"Left, then a character inserted",
        Join({Typed("pog"), {kLeftKey, kLeftKey}, Typed("r\r\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       {"an answer edited at the second prompt",
        Join({Typed("prog\routx"), {kBackspace, kLeftKey}, Typed("_\r")}), 1,
-       ".COM file:prog\n.BAS file[PROG.BAS]:ou_t\n" + Converted("ou_t")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:ou_t\n" + ConversionLines("ou_t", kProg.size())},
       // Both prompts land on row 25 and are moved up a row by a line end.
       {"the prompts on the bottom row", Typed("prog\r\r"), 22,
-       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + Converted("PROG.BAS")},
+       ".COM file:prog\n.BAS file[PROG.BAS]:\n" + ConversionLines("PROG.BAS", kProg.size())},
       {"the input ends at the first prompt", {}, 1, ".COM file:\n"},
       {"the input ends in the first answer", Join({Typed("prx"), {kBackspace}}), 1,
        ".COM file:pr\n"},

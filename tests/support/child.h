@@ -37,6 +37,11 @@ pid_t ForkChild();
 // when it cannot be waited for (recorded in the test; also for a pid of -1).
 int WaitForChild(pid_t child);
 
+// Whether the child has ended, leaving it to be waited for. One that cannot
+// be waited for (none of ours, or waited for already) counts as ended too:
+// nothing a test waits on will come from it.
+bool Ended(pid_t child);
+
 // The state letter of a process from /proc ('R' running, 'S' asleep in a
 // call, 'T' stopped, 'Z' ended but not waited for), or ' ' once it is gone.
 char ProcessState(pid_t pid);

@@ -24,6 +24,10 @@ std::string ReportLine(std::size_t length) {
   return "data transfer correct terminated (" + std::to_string(length) + ").\n";
 }
 
+std::string ConversionLines(const std::string& output_name, std::size_t length) {
+  return ProgressLines(output_name) + ReportLine(length);
+}
+
 std::string StagedFailureLines(const std::string& first_line, int error_number) {
   return first_line + "\necode: " + std::to_string(error_number) + " \n";
 }

@@ -21,6 +21,10 @@ std::string ProgressLines(const std::string& output_name);
 // The final report of a conversion of length bytes.
 std::string ReportLine(std::size_t length);
 
+// The progress lines, then the final report, of a conversion of length bytes
+// into output_name.
+std::string ConversionLines(const std::string& output_name, std::size_t length);
+
 // The two lines of a failure during the conversion: its step, then the number.
 std::string StagedFailureLines(const std::string& first_line, int error_number);
 

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,12 +13,6 @@ namespace zembrax::testing {
 namespace {
 
 constexpr const char* kStrace = "/usr/bin/strace";
-
-bool Ended(pid_t pid) {
-  siginfo_t ended{};
-  return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         ended.si_pid != 0;
-}
 
 // The process that traces the task (a process or a thread of one), 0 when
 // none does or it is gone.
