@@ -309,6 +309,9 @@ HostAnswer PosixFileHost::SizeOf(int handle) {
   return {status.st_size, HostCondition::kNone};
 }
 
+// The reads are made once, with no retry: the input is a regular file or a
+// seekable device, whose reads a signal does not break off (only one that
+// ends the process does).
 HostAnswer PosixFileHost::ReadAt(int handle, std::int64_t offset, std::span<std::uint8_t> bytes) {
   const ssize_t read = pread(handle, bytes.data(), bytes.size(), offset);
   if (read < 0) {
@@ -340,7 +343,11 @@ HostAnswer PosixFileHost::WriteAtEnd(int handle) {
 }
 
 HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes) {
-  const ssize_t written = WriteForUndo(handle, bytes);
+  // The ending signals' handlers are installed without SA_RESTART, and once
+  // the lines are kept one returns, holding its signal off: a write to a
+  // device (a terminal that takes no more for a while) that it breaks off
+  // is made again.
+  const ssize_t written = RetryInterrupted([&] { return WriteForUndo(handle, bytes); });
   if (written < 0) {
     return FromErrno();
   }

@@ -127,5 +127,26 @@ TEST(SystemCalls, OneReadPerByteTheLinesIn512ByteWritesAndOneCallBesideEach) {
   EXPECT_LE(others, writes_between);
 }
 
+// Every other write fails with EINTR before it wrote anything, as one that
+// a signal whose handler returns breaks off (strace makes it so): each is
+// made again, and the run converts as if nothing had happened.
+TEST(SystemCalls, AWriteBrokenOffBeforeItWroteIsMadeAgain) {
+  const std::optional<std::string> strace = StraceThatTraces();
+  if (!strace) {
+    GTEST_SKIP() << "strace is not installed or may not trace here (Debian package strace)";
+  }
+  testing::TempDir dir;
+  const std::string input = RandomBytes(3001, 32);
+  std::ofstream(dir / "PROG.COM", std::ios::binary) << input;
+  const auto run = testing::RunProgram(
+      *strace,
+      {"-f", "-o", dir / "trace", "-E", LeakCheckOffUnderTrace(), "-e", "trace=write", "-e",
+       "inject=write:error=EINTR:when=1+2", ZEMBRAX_BINARY, "PROG.COM", "OUT.BAS"},
+      dir.path());
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, Converting("OUT.BAS") + testing::ReportLine(input.size()));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == DataLinesOf(input));
+}
+
 }  // namespace
 }  // namespace zembrax::faults
