@@ -60,7 +60,8 @@ SettingsQuestions QuestionsFor(const char* term) {
 // The terminal's answers at the start, with where the caller's line ends
 // scroll when it does not report its region.
 TerminalFacts StartingFacts(int answer_fd, int screen_fd) {
-  TerminalFacts facts = ProbeTerminal(answer_fd, screen_fd, QuestionsFor(std::getenv("TERM")));
+  TerminalFacts facts =
+      AskWithEndingSignalsHeld(answer_fd, screen_fd, QuestionsFor(std::getenv("TERM")));
   AskScrollBottom(answer_fd, screen_fd, facts);
   return facts;
 }

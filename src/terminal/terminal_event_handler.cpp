@@ -1,8 +1,11 @@
 #include "terminal/terminal_event_handler.h"
 
+#include <pthread.h>
+#include <csignal>
 #include <string>
 
 #include "console/screen_model.h"
+#include "signals/ending_signals.h"
 #include "terminal/terminal_events.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_keys.h"
@@ -16,10 +19,26 @@ constexpr int kAsksAfterResizes = 3;
 
 }  // namespace
 
+TerminalFacts AskWithEndingSignalsHeld(int answer_fd, int output_fd, SettingsQuestions settings) {
+  const sigset_t ending = EndingSignalSet();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  TerminalFacts facts = ProbeTerminal(answer_fd, output_fd, settings);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return facts;
+}
+
 void TerminalEventHandler::HandlePendingEvents() {
+  // Events read while these are handled (asking the terminal reads them)
+  // are handled too.
+  do {
+    Handle(parts_.events.Take());
+  } while (parts_.events.Waiting());
+}
+
+void TerminalEventHandler::Handle(const TerminalEvents::Pending& pending) {
   // Taken also when nothing may be drawn any more, so the signals do not
   // stay waiting.
-  const TerminalEvents::Pending pending = parts_.events.Take();
   if (!pending.any() || parts_.guard.ended()) {
     return;
   }
@@ -74,7 +93,7 @@ TerminalFacts TerminalEventHandler::AskTerminal(SettingsQuestions settings, bool
   // again, so the block is drawn where the terminal now has the cursor (a
   // few times at most).
   for (int ask = 0; ask < kAsksAfterResizes; ++ask) {
-    facts = ProbeTerminal(parts_.answer_fd, parts_.output_fd, settings);
+    facts = AskWithEndingSignalsHeld(parts_.answer_fd, parts_.output_fd, settings);
     if (parts_.keys != nullptr) {
       parts_.keys->Feed(facts.typed_ahead);
     }

@@ -1,4 +1,4 @@
-// Handles, in the run's own flow, the pending events: what happened to the
+// Handles, for whoever holds the terminal's turn, the pending events: what happened to the
 // terminal behind the run's back. After a stop and continue the terminal is
 // taken again and the screen drawn anew right below what the shell wrote
 // meanwhile. After a resize the rows in view are drawn again, the cursor's
@@ -8,12 +8,12 @@
 // changes.
 #pragma once
 
+#include "terminal/terminal_events.h"
 #include "terminal/terminal_probe.h"
 
 namespace zembrax {
 
 class ScreenModel;
-class TerminalEvents;
 class TerminalGuard;
 class TerminalKeys;
 class TerminalMirror;
@@ -30,6 +30,11 @@ struct TerminalEventHandlerParts {
   SettingsQuestions settings = SettingsQuestions::kNone;
 };
 
+// As ProbeTerminal, with the ending signals held on the calling thread
+// until the answers are read: an end in between would leave them to the
+// shell, typed at its prompt.
+TerminalFacts AskWithEndingSignalsHeld(int answer_fd, int output_fd, SettingsQuestions settings);
+
 class TerminalEventHandler {
  public:
   explicit TerminalEventHandler(const TerminalEventHandlerParts& parts) : parts_(parts) {}
@@ -40,6 +45,7 @@ class TerminalEventHandler {
   void HandlePendingEvents();
 
  private:
+  void Handle(const TerminalEvents::Pending& pending);
   // Asks the terminal its facts; keys typed meanwhile go to the keys.
   // Notes in resized a resize that came meanwhile.
   TerminalFacts AskTerminal(SettingsQuestions settings, bool& resized);

@@ -39,6 +39,8 @@ class TerminalEvents {
   Pending Take();
   // True when a resize came since the last Take, which then takes it alone.
   bool TakeResize();
+  // True when events were read but not taken yet (TakeResize reads them all).
+  bool Waiting() const { return stop_asked_ || pending_.any(); }
 
  private:
   // Reads the signals that wait into what is pending.

@@ -36,11 +36,6 @@ void RestoreActiveFor(int signal_number) noexcept {
 
 std::terminate_handler chained_terminate = nullptr;
 
-// A restore waits this many pauses at most for another thread's drawing: a
-// write that hangs (a terminal that does not read) must not keep the
-// process from ending.
-constexpr int kRestoreWaits = 3000;
-
 // A short sleep; async-signal-safe.
 void Pause() noexcept {
   const struct timespec pause { 0, 1'000'000 };
@@ -179,16 +174,17 @@ void TerminalGuard::EndUse() noexcept { user_.store(0); }
 
 bool TerminalGuard::TakeTurnForRestore() noexcept {
   const pid_t self = gettid();
-  for (int wait = 0;; ++wait) {
-    pid_t holder = 0;
-    if (user_.compare_exchange_strong(holder, self)) {
-      return true;
-    }
-    if (holder == self || wait == kRestoreWaits) {
+  // Waits as long as the other thread draws: one whose write hangs (a
+  // terminal that does not read) would hang this restore's write as well.
+  pid_t holder = 0;
+  while (!user_.compare_exchange_weak(holder, self)) {
+    if (holder == self) {
       return false;
     }
+    holder = 0;
     Pause();
   }
+  return true;
 }
 
 }  // namespace zembrax

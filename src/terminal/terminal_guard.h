@@ -80,8 +80,7 @@ class TerminalGuard {
 
   void GiveBack(const Sequence Sequences::*which, State next) noexcept;
   // Takes the turn for a restore: true when taken here (to be given up
-  // after), false when the calling thread held it already, or when another
-  // thread kept it past a bound (its write hangs: the restore goes on).
+  // after), false when the calling thread held it already.
   bool TakeTurnForRestore() noexcept;
 
   int mode_fd_;

@@ -209,6 +209,9 @@ TEST(StopTheRunCannotSee, DrawsTheBlockAnewBelowWhatTheShellWrote) {
   // The terminal is still raw: Ctrl+J ends the line.
   pane.tmux().SendText("stty sane");
   pane.tmux().SendKeys({"C-j"});
+  // Keys typed before the modes are sane are not echoed: the next line only
+  // once the shell prompts again after stty.
+  pane.WaitForLine("$ $");
   pane.Type("echo meanwhile");
   pane.WaitForLine("meanwhile");
   pane.Type("fg");
