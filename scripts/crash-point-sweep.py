@@ -133,6 +133,17 @@ def count_calls(injector, binary, kind):
         return int(done.stderr.split()[-1])
 
 
+def take_the_signals_tested(numbers):
+    """Gives the signals tested their default action, unblocked, whatever the
+    caller left: one that a calling script ignores or blocks (a shell's
+    background job ignores SIGINT and SIGQUIT) would be ignored or blocked in
+    every run too, and the runs would test nothing of it."""
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, numbers)
+    for number in numbers:
+        if signal.getsignal(number) == signal.SIG_IGN:
+            signal.signal(number, signal.SIG_DFL)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
@@ -141,6 +152,7 @@ def main():
                         help="seconds a run may take before it counts as hung")
     options = parser.parse_args()
     binary = os.path.abspath(options.binary)
+    take_the_signals_tested(ENDING)
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="sweep-tools-") as tools:
         injector = build_injector(tools)

@@ -327,6 +327,17 @@ def one_run(binary, seed):
         None if left is None else len(left), len(undone)), "ended by a signal"
 
 
+def take_the_signals_tested(numbers):
+    """Gives the signals tested their default action, unblocked, whatever the
+    caller left: one that a calling script ignores or blocks (a shell's
+    background job ignores SIGINT and SIGQUIT) would be ignored or blocked in
+    every run too, and the runs would test nothing of it."""
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, numbers)
+    for number in numbers:
+        if signal.getsignal(number) == signal.SIG_IGN:
+            signal.signal(number, signal.SIG_DFL)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("binary")
@@ -334,6 +345,7 @@ def main():
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--jobs", type=int, default=4)
     options = parser.parse_args()
+    take_the_signals_tested(SIGNALS)
     # Runs that a signal ends leave no core files behind.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     binary = os.path.abspath(options.binary)

@@ -321,7 +321,13 @@ TEST_P(CtrlC, TheShellsPromptComesRightBelowTheRunsLastRow) {
   ASSERT_NE(0, pid);
   ScreenLines expected = {BannerRows()[0], BannerRows()[1]};
   expected.insert(expected.end(), c.rows.begin(), c.rows.end());
-  pane.tmux().SendText(c.typed);
+  if (!c.typed.empty()) {
+    // Typed once the program has the terminal, its prompt drawn: before
+    // that the terminal would echo the keys itself, above the banner.
+    const std::string prompt = LastLine(expected);
+    pane.WaitForLine(prompt.substr(0, prompt.size() - c.typed.size()));
+    pane.tmux().SendText(c.typed);
+  }
   pane.WaitForLine(LastLine(expected));
   pane.tmux().SendKeys({"C-c"});
   expected.emplace_back("$");

@@ -127,7 +127,7 @@ TEST(ReadmeExamples, TheMakeRuleDeletesAPartialTargetSoTheNextMakeMakesItAgain) 
   const std::string program = RandomBytes(300, 5);
   dir.Write("PROG.COM", program);
 
-  const ProgramResult failed = RunShell(dir, "ulimit -f 1 && make PROG.BAS");
+  const ProgramResult failed = RunShell(dir, "ulimit -f 1 && LC_ALL=C make PROG.BAS");
   EXPECT_NE(0, failed.exit_code) << failed.output;
   EXPECT_NE(std::string::npos, failed.output.find("Deleting file 'PROG.BAS'")) << failed.output;
   EXPECT_EQ("Makefile PROG.COM", dir.Listing());
