@@ -63,7 +63,9 @@ std::vector<std::string> CallsOf(const std::string& strace, const std::string& t
   const std::string trace = dir / "trace.txt";
   std::vector<std::string> filters = {"-e", "trace=" + traced};
   filters.insert(filters.end(), options.begin(), options.end());
-  testing::RunProgram(strace, TracedArguments(filters, trace, arguments), dir.path());
+  const auto traced_run =
+      testing::RunProgram(strace, TracedArguments(filters, trace, arguments), dir.path());
+  EXPECT_EQ(traced_run.exit_code, 0) << "the traced run failed: " << traced_run.output;
   std::vector<std::string> calls;
   std::ifstream lines(trace);
   for (std::string line; std::getline(lines, line);) {

@@ -32,6 +32,22 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
+// The tests start the program with the signal dispositions a terminal's
+// shell gives it, whoever started the tests: a suite run as a background job
+// of a shell without job control (`ctest &` in a script) has SIGINT and
+// SIGQUIT ignored, and would pass that on to every program it starts, so
+// that the tests of those signals tested nothing. Set before any test runs;
+// a test that wants a signal ignored sets that itself.
+const bool kDispositionsTested = [] {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+    signal(signal_number, SIG_DFL);
+    sigaddset(&blocked, signal_number);
+  }
+  return sigprocmask(SIG_UNBLOCK, &blocked, nullptr) == 0;
+}();
+
 // Runs in the child only; failing to apply a limit must not let the test
 // run without it.
 void ApplyLimits(const ChildLimits& limits) {
