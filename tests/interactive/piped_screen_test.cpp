@@ -89,6 +89,35 @@ TEST(PipedScreen, TheNamesAskedAreSeenWhereTheyAreTyped) {
   }
 }
 
+// The run starts on the terminal's last row, so both copies scroll as the
+// screen grows: the terminal keeps the shell's lines above the run's, and
+// the transcript loses none of the run's.
+TEST(PipedScreen, OnTheLastRowBothCopiesKeepEveryLine) {
+  TempDir dir;
+  dir.Write("PROG.COM", ExampleProgram());
+  const TmuxSession tmux(80, 25, dir.path(), "seq 30; " + ShellQuoted(kBinary) + " | tee log");
+  ASSERT_TRUE(tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:"); }))
+      << Show(tmux.last_screen());
+  tmux.SendText("prog");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor([](const ScreenLines& lines) {
+    return ShowsRow(lines, ".BAS file[PROG.BAS]:");
+  })) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(0, tmux.WaitForExit());
+  EXPECT_EQ(AskedRunTranscript(), dir.Read("log"));
+  std::vector<std::string> expected;
+  for (int line = 1; line <= 30; ++line) {
+    expected.push_back(std::to_string(line));
+  }
+  for (int copy = 0; copy < 2; ++copy) {
+    for (const std::string& row : Rows(AskedRunTranscript())) {
+      expected.push_back(row);
+    }
+  }
+  EXPECT_EQ(expected, tmux.WholePane()) << Show(tmux.WholePane());
+}
+
 // Keys that erase, Backspace at the first prompt and Esc at the second:
 // the transcript's rows end with their text, not with the erasing blanks.
 TEST(PipedScreen, TheTranscriptLeavesOutTheBlanksThatErased) {
