@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +317,56 @@ TEST(UndoLedger, KeepsWhatAnotherProgramAppendsWhileItRuns) {
     }
     EXPECT_EQ(file.bytes(), expected);
   }
+}
+
+// Another program appends a line at each of the undo's moves and never
+// stops: the undo still ends after a bounded number of moves, the run's
+// bytes gone. The other program's lines stay in their order, but for those
+// it appended during the last move, which the cut takes.
+class NeverStopsAppending : public MemoryFile {
+ public:
+  NeverStopsAppending() : MemoryFile("") {}
+  std::int64_t CopyDown(std::int64_t from, std::int64_t to, std::int64_t length) noexcept override {
+    const std::int64_t copied = MemoryFile::CopyDown(from, to, length);
+    // Given up at last, so that an undo without a bound ends too.
+    if (undoing_ && moves_ < kGiveUpAfter) {
+      bytes() += "L" + std::to_string(moves_) + "\r\n";
+    }
+    ++moves_;
+    return copied;
+  }
+  void StartUndo() { undoing_ = true; }
+  int moves() const { return moves_; }
+  static constexpr int kGiveUpAfter = 100000;
+
+ private:
+  int moves_ = 0;
+  bool undoing_ = false;
+};
+
+TEST(UndoLedger, EndsWhileAnotherProgramNeverStopsAppending) {
+  const std::string old = "10 REM OLD\r\n";
+  const std::string other = "99 REM OTHER\r\n";
+  NeverStopsAppending file;
+  file.bytes() = old;
+  UndoLedger ledger;
+  ledger.Start(static_cast<std::int64_t>(old.size()), {});
+  const std::string piece(5000, 'R');
+  ledger.MakeRoomForOneMore();
+  file.WriteAt(static_cast<std::int64_t>(old.size()), BytesOf(piece));
+  ledger.Written(static_cast<std::int64_t>(old.size()), BytesOf(piece));
+  file.bytes() += other;
+  file.StartUndo();
+  ledger.PutBack(file);
+
+  EXPECT_LT(file.moves(), 1000) << "the undo followed the other program for as long as it wrote";
+  ASSERT_EQ(file.bytes().rfind(old + other, 0), 0U);
+  std::istringstream rest(file.bytes().substr(old.size() + other.size()));
+  int expected = 0;
+  for (std::string line; std::getline(rest, line);) {
+    EXPECT_EQ(line, "L" + std::to_string(expected++) + "\r");
+  }
+  EXPECT_GT(expected, 0) << "none of the other program's lines stayed";
 }
 
 // The file's reads or writes fail while the undo moves bytes: it gives up
