@@ -7,8 +7,8 @@
 # build-dep ./ installs the same): `build` takes those that the tests alone
 # do not need (<!nocheck>), without debhelper; `test` takes them all and
 # the tools CI runs (clang, clang-tidy, clang-format, lintian, autopkgtest,
-# hardening-check, Google Benchmark, python3 for the race campaign, Xvfb
-# and kitty for the reflow tests ...).
+# hardening-check, Google Benchmark, python3 for the race campaign, Xvfb,
+# kitty and Python's VTE bindings for the reflow tests ...).
 # apt-get runs, through sudo when not root, only when a package is missing.
 set -eu
 cd "$(dirname "$0")/.."
@@ -27,7 +27,8 @@ names() {
 }
 
 ci_packages="build-essential libbenchmark-dev man-db git clang libclang-rt-14-dev clang-tidy
-  clang-format dpkg-dev lintian devscripts autopkgtest python3 xvfb kitty"
+  clang-format dpkg-dev lintian devscripts autopkgtest python3 xvfb kitty
+  python3-gi gir1.2-vte-2.91"
 
 case "${1:-}" in
   build) wanted="$(build_depends | grep -v '<!nocheck>' | grep -v '^debhelper-compat' | names)" ;;

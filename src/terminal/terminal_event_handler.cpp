@@ -1,6 +1,7 @@
 #include "terminal/terminal_event_handler.h"
 
 #include <pthread.h>
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -70,13 +71,18 @@ void TerminalEventHandler::Handle(const TerminalEvents::Pending& pending) {
     const TerminalFacts facts = AskTerminal(SettingsQuestions::kNone, resized);
     // Whatever else wrote meanwhile may have set a region or moved the cursor.
     mirror.ForgetTerminalState();
-    const bool moved = !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
+    // A busy terminal that did not answer in time is taken to have kept the
+    // cursor where the last write left it, not to have moved it to its last row.
+    const int cursor_row =
+        facts.position_told ? facts.cursor_row : std::min(mirror.written_cursor_row(), facts.rows);
+    const bool moved =
+        facts.position_told && !mirror.CursorLeftAt(facts.cursor_row, facts.cursor_column);
     if (resized) {
       TerminalLayout layout = LayoutFor(facts);
       // A resize puts the terminal's scroll region back to the whole screen.
       layout.modes.scroll_region.reset();
       layout.scroll_bottom.reset();
-      mirror.DrawMoved(*model_, layout, facts.cursor_row);
+      mirror.DrawMoved(*model_, layout, cursor_row);
     } else if (moved) {
       // Continued after a stop the run did not see: the shell wrote meanwhile.
       mirror.DrawAnew(*model_, LayoutFor(facts), facts.cursor_row);

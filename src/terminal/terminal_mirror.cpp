@@ -138,8 +138,17 @@ void TerminalMirror::MoveTo(int terminal_row, int column) {
   if (cursor_at_ == place) {
     return;
   }
-  if (cursor_at_ && cursor_at_->first == terminal_row && column == 1) {
-    out_ += '\r';
+  // On the cursor's own row only the column is set: shorter, and right also
+  // where the terminal moved that row meanwhile (a reflow while the bytes
+  // were on their way).
+  if (cursor_at_ && cursor_at_->first == terminal_row) {
+    if (column == 1) {
+      out_ += '\r';
+    } else {
+      out_ += kCsi;
+      out_ += std::to_string(column);
+      out_ += vt::kColumnFinal;
+    }
     cursor_at_ = place;
     return;
   }

@@ -103,6 +103,8 @@ class TerminalMirror : public ScreenMirror {
   // cursor and scroll region are no longer known, so the next drawing sets
   // them again.
   void ForgetTerminalState();
+  // The terminal row the last write left the cursor on.
+  int written_cursor_row() const { return written_.cursor_terminal_row; }
   const TerminalLayout& layout() const { return layout_; }
 
  private:

@@ -104,6 +104,7 @@ bool TakePosition(std::string& answers, TerminalFacts& facts) {
   }
   facts.cursor_row = std::clamp(report->row, 1, facts.rows);
   facts.cursor_column = std::clamp(report->column, 1, facts.columns);
+  facts.position_told = true;
   answers.erase(report->begin, report->end - report->begin);
   return true;
 }

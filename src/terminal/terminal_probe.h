@@ -33,6 +33,7 @@ struct TerminalFacts {
   int columns = 80;
   int cursor_row = 25;  // a terminal that does not answer: column 1 of its last row
   int cursor_column = 1;
+  bool position_told = false;  // the cursor position came within the wait
   // What was asked beyond the position: kNone, kModes or kAll.
   SettingsQuestions asked = SettingsQuestions::kNone;
   std::optional<int> cursor_style;  // as the cursor style sequence numbers it, if told

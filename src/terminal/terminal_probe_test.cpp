@@ -145,6 +145,7 @@ TEST(ProbeTerminal, AsksOnlyWhatTheDeviceAttributesClaim) {
     EXPECT_EQ(c.asked, facts.asked);
     EXPECT_EQ(7, facts.cursor_row);
     EXPECT_EQ(3, facts.cursor_column);
+    EXPECT_TRUE(facts.position_told);
     const bool all = c.asked == SettingsQuestions::kAll;
     EXPECT_EQ(all ? std::optional<int>(2) : std::nullopt, facts.cursor_style);
     EXPECT_EQ(all ? std::optional<ScrollRegion>(ScrollRegion{3, 20}) : std::nullopt,
@@ -244,6 +245,7 @@ TEST(ProbeTerminal, AStaleInterruptionDoesNotHideAReadyAnswer) {
 TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
   std::string query;
   const TerminalFacts facts = ProbeWithAnswer("x", SettingsQuestions::kAsClaimed, query);
+  EXPECT_FALSE(facts.position_told) << "a redraw keeps its place instead";
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
   EXPECT_EQ(std::nullopt, facts.cursor_style);

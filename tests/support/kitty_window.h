@@ -1,7 +1,7 @@
 // For tests: kitty, a terminal that reflows its rows on a resize, run on a
-// private X server (Xvfb) with software rendering; its text (screen and
-// scrollback) is read and its window resized through kitty's remote control.
-// The server and the terminal are ended when the object goes.
+// private X server with software rendering; its text (screen and scrollback)
+// is read and its window resized through kitty's remote control. The
+// terminal and the server are ended when the object goes.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +12,7 @@
 
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/x_display.h"
 
 namespace zembrax::testing {
 
@@ -44,9 +45,9 @@ class KittyWindow {
  private:
   std::string Remote(const std::vector<std::string>& arguments) const;
 
+  XDisplay display_;
   TempDir work_;
   std::string socket_;
-  pid_t server_ = -1;
   pid_t terminal_ = -1;
   bool started_ = false;
 };
