@@ -78,9 +78,11 @@ class DescriptorFile : public UndoFile {
     return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
   }
 
-  // Where the kernel cannot copy: a read, then a write, then a look at the
-  // size. A write that landed past the end of a file cut in between is cut
-  // off again, and the moving ends there.
+  // Where the kernel cannot copy (an old kernel, a file system without the
+  // call): a read, then a write, then a look at the size. A write that
+  // landed past the end of a file cut in between is cut off again and the
+  // moving ends there; only a cut below the write's start, in that instant,
+  // leaves zeros up to it.
   std::int64_t CopyThroughBuffer(std::int64_t from, std::int64_t to, std::int64_t length) noexcept {
     std::array<std::uint8_t, kCopyBufferSize> buffer{};
     const auto want =
