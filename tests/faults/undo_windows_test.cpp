@@ -34,7 +34,7 @@ using testing::WaitForSystemCall;
 using testing::WhyNoStrace;
 
 const std::string kExisting = "10 REM BEFORE\r\n";
-constexpr int kLowestPriority = 19;  // the nice value
+constexpr int kLowPriority = 10;  // the nice value
 
 // A run converting a large input into OUT.BAS, stopped once its first
 // lines are in the file.
@@ -45,10 +45,10 @@ class StoppedRun {
     dir.Write("BIG.COM", input_);
     dir.Write("OUT.BAS", kExisting);
     run_.emplace(std::vector<std::string>{"big", "out.bas"}, dir.path());
-    // On a busy machine the run gets the processor only when the test, which
-    // stops it each time its file grew, has no use for it: otherwise the run
-    // could convert to its end while the test waits to be scheduled.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(run_->pid()), kLowestPriority);
+    // On a busy machine the run gets little of the processor while the
+    // test, which stops it each time its file grew, wants it: otherwise the
+    // run could convert to its end while the test waits to be scheduled.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(run_->pid()), kLowPriority);
   }
 
   // Stops the run once the file is longer than size; false when it ended first.
