@@ -409,9 +409,9 @@ std::string TerminalMirror::ModesGivenBack(bool region_holds) const {
   std::string text;
   const TerminalModes& modes = layout_.modes;
   // The caller's region is given back where it holds the shell's next
-  // lines, else the whole screen. A mode the terminal did not report is put to the terminal's
-  // default only when the run changed it. Setting the region moves the cursor home: its place is
-  // kept around it.
+  // lines, else the whole screen. A mode the terminal did not report is put
+  // to the terminal's default only when the run changed it. Setting the
+  // region moves the cursor home: its place is kept around it.
   if (modes.scroll_region && region_holds) {
     text += vt::kSaveCursor;
     AppendScrollRegion(text, modes.scroll_region->top, modes.scroll_region->bottom);
