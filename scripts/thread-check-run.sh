@@ -31,7 +31,8 @@ case "$checker" in
     export TSAN_OPTIONS="log_path=$work/report second_deadlock_stack=1"
     ;;
   helgrind)
-    run="valgrind --tool=helgrind --error-exitcode=66 --log-file=$work/report.%p $program"
+    run="valgrind --tool=helgrind --error-exitcode=66 --log-file=$work/report.%p"
+    run+=" --suppressions=$(realpath "$(dirname "$0")")/helgrind.supp $program"
     stop=STOP
     ;;
   *)
