@@ -147,7 +147,7 @@ def take_the_signals_tested(numbers):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--bound", type=int, default=60,
                         help="seconds a run may take before it counts as hung")
     options = parser.parse_args()
