@@ -3,6 +3,10 @@
 #   scripts/install-deps.sh build   what a plain build needs
 #   scripts/install-deps.sh test    what the tests, the package build, the
 #                                   fuzzers and CI use as well
+#   scripts/install-deps.sh cross   what scripts/cross-test.sh needs besides:
+#                                   Debian's cross compilers for i686, s390x
+#                                   and aarch64, GoogleTest's source and
+#                                   qemu-user
 # The build dependencies are the ones debian/control names (apt-get
 # build-dep ./ installs the same): `build` takes those that the tests alone
 # do not need (<!nocheck>), without debhelper; `test` takes them all and
@@ -30,11 +34,15 @@ ci_packages="build-essential libbenchmark-dev man-db git clang libclang-rt-14-de
   clang-format dpkg-dev lintian devscripts autopkgtest python3 xvfb kitty
   python3-gi gir1.2-vte-2.91"
 
+cross_packages="g++-i686-linux-gnu g++-s390x-linux-gnu g++-aarch64-linux-gnu googletest
+  qemu-user-static cmake ninja-build"
+
 case "${1:-}" in
   build) wanted="$(build_depends | grep -v '<!nocheck>' | grep -v '^debhelper-compat' | names)" ;;
   test) wanted="$(build_depends | names) $ci_packages" ;;
+  cross) wanted="$cross_packages" ;;
   *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|test|cross" >&2
     exit 2
     ;;
 esac

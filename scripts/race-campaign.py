@@ -12,7 +12,12 @@ the model says once every line is written, or dies of the signal with the
 file as the model says once the undo took the run's own bytes back; never a
 byte that neither program wrote.
 
-  scripts/race-campaign.py BINARY [--runs N] [--seed S] [--jobs J]
+  scripts/race-campaign.py BINARY [--runs N] [--seed S] [--jobs J] [--emulated]
+
+--emulated is for a BINARY of another architecture that the kernel runs
+under qemu-user (scripts/cross-test.sh): the fault signals are not sent,
+since qemu-user itself sometimes dies of SIGSEGV when one comes by kill
+while the program is in a system call, whatever the program does.
 
 BINARY is best the sanitize build's (build-sanitize/zembrax). Exit status 0
 when every run held; each failure is printed with the seed that replays it
@@ -35,9 +40,9 @@ from concurrent.futures import ThreadPoolExecutor
 PIECE = 512  # the run writes its lines in pieces of this size
 SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM,
            signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU, signal.SIGPROF,
-           signal.SIGRTMIN + 3, signal.SIGRTMAX,
-           # fault signals sent with kill: they wait for the write like the others
-           signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP]
+           signal.SIGRTMIN + 3, signal.SIGRTMAX]
+# Sent with kill: they wait for the write like the others.
+FAULT_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP]
 SANITIZER_MARKS = (b"Sanitizer", b"runtime error:")
 # The program hands a fault signal on to its default action, not to a
 # sanitizer's report; leak checks stay on for runs that end normally.
@@ -218,7 +223,7 @@ def input_size(rng):
     return int(10 ** rng.uniform(0, 6.5)) if rng.random() < 0.2 else int(10 ** rng.uniform(3, 6.5))
 
 
-def one_run(binary, seed):
+def one_run(binary, seed, signals):
     """Plays one random run; answers what went wrong (or None) and how it ended."""
     rng = random.Random(seed)
     data = rng.randbytes(input_size(rng))
@@ -269,7 +274,7 @@ def one_run(binary, seed):
                 history.append(act)
                 model.other_writes(after or b"")
                 if not signal_at_the_end and sent is None and rng.random() < 0.2:
-                    sent = rng.choice(SIGNALS)
+                    sent = rng.choice(signals)
                     os.kill(run.pid, sent)
                 os.kill(run.pid, signal.SIGCONT)
                 if sent is not None:
@@ -285,7 +290,7 @@ def one_run(binary, seed):
                     os.kill(run.pid, signal.SIGSTOP)
                     _, stopped = os.waitpid(run.pid, os.WUNTRACED)
                     if os.WIFSTOPPED(stopped):
-                        sent = rng.choice(SIGNALS)
+                        sent = rng.choice(signals)
                         os.kill(run.pid, sent)
                         os.kill(run.pid, signal.SIGCONT)
                         history.append("signal once the lines are written")
@@ -296,7 +301,7 @@ def one_run(binary, seed):
                 # Anywhere in what is left of the run, its end and report included.
                 time.sleep(rng.uniform(0, 2e-6 * (len(lines) - model.written) + 0.01))
                 if run.poll() is None:
-                    sent = rng.choice(SIGNALS)
+                    sent = rng.choice(signals)
                     os.kill(run.pid, sent)
                     history.append("signal at a random moment")
             status = run.wait() if status is None else status
@@ -344,8 +349,10 @@ def main():
     parser.add_argument("--runs", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--emulated", action="store_true")
     options = parser.parse_args()
-    take_the_signals_tested(SIGNALS)
+    signals = SIGNALS if options.emulated else SIGNALS + FAULT_SIGNALS
+    take_the_signals_tested(signals)
     # Runs that a signal ends leave no core files behind.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     binary = os.path.abspath(options.binary)
@@ -353,7 +360,7 @@ def main():
     failures = 0
     figures = collections.Counter()
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        for failure, ending in pool.map(lambda s: one_run(binary, s), seeds):
+        for failure, ending in pool.map(lambda s: one_run(binary, s, signals), seeds):
             if failure:
                 failures += 1
                 print("FAIL", failure, flush=True)
