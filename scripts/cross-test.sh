@@ -88,9 +88,18 @@ fi
 exclusions=()
 if [ -n "$emulated" ]; then
   # One name a line, then its reason after a colon; # starts a comment.
-  # Each is matched whole, its dots and other signs as they are.
-  pattern="$(sed -e 's/#.*//' -e 's/:.*//' -e 's/[[:space:]]//g' -e '/^$/d' \
-    -e 's/[].*^$+?(){}|[\\]/\\&/g' tests/emulator-exclusions.txt | paste -sd '|')"
+  mapfile -t excluded < <(sed -e 's/#.*//' -e 's/:.*//' -e 's/[[:space:]]//g' -e '/^$/d' \
+    tests/emulator-exclusions.txt)
+  # A name that is no test (any more) would leave out nothing, unseen.
+  known="$(ctest --test-dir "$build/zembrax" -N | sed -n 's/^ *Test *#[0-9]*: //p')"
+  for name in "${excluded[@]}"; do
+    if ! grep -qxF -- "$name" <<<"$known"; then
+      echo "$0: tests/emulator-exclusions.txt names $name, which is no test" >&2
+      exit 1
+    fi
+  done
+  # Each matched whole, its dots and other signs as they are.
+  pattern="$(printf '%s\n' "${excluded[@]}" | sed -e 's/[].*^$+?(){}|[\\]/\\&/g' | paste -sd '|')"
   exclusions=(-E "^($pattern)\$")
 fi
 ctest --test-dir "$build/zembrax" --output-on-failure --timeout 600 \
