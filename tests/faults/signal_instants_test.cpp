@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -154,6 +156,58 @@ TEST(SignalInstants, ASignalAsAHandlerChangesOrAsTheReportIsWrittenEndsTheRunOne
       }
     }
   }
+}
+
+// The screen is a pipe that nobody reads, full but for a few bytes when the
+// report comes: the report's write waits, and a SIGTERM meanwhile leaves
+// the lines stored and the run exiting 0 once the pipe is read.
+TEST(SignalInstants, ASignalWhileTheReportWaitsOnAFullPipeLeavesTheLinesAndExit0) {
+  testing::TempDir dir;
+  const std::string input = RandomBytes(100, 54);
+  dir.Write("SMALL.COM", input);
+  dir.Write("OUT.BAS", kExisting);
+  int screen[2];
+  ASSERT_EQ(pipe2(screen, O_CLOEXEC), 0);
+  constexpr int kRoom = 4096;
+  const int room = fcntl(screen[1], F_SETPIPE_SZ, kRoom);
+  ASSERT_GE(room, kRoom);
+  // Room for what comes before the report, and a little more.
+  const std::string before_report = Converting("OUT.BAS");
+  const std::string filler(static_cast<std::size_t>(room) - before_report.size() - 5, 'F');
+  ASSERT_EQ(write(screen[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  const pid_t run = testing::ForkChild();
+  if (run == 0) {
+    if (dup2(screen[1], STDOUT_FILENO) < 0 || chdir(dir.path().c_str()) != 0) {
+      _exit(122);
+    }
+    const int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, STDIN_FILENO);
+    dup2(nothing, STDERR_FILENO);
+    execl(ZEMBRAX_BINARY, ZEMBRAX_BINARY, "small", "out.bas", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(screen[1]);
+  // Waiting in its write to standard output, all before the report in the pipe.
+  const std::string writing_the_screen = std::to_string(SYS_write) + " 0x1 ";
+  bool waits = false;
+  for (std::string call = SystemCallOf(run); !call.empty() && !waits; call = SystemCallOf(run)) {
+    int queued = 0;
+    waits = call.rfind(writing_the_screen, 0) == 0 && ioctl(screen[0], FIONREAD, &queued) == 0 &&
+            static_cast<std::size_t>(queued) == filler.size() + before_report.size();
+    poll(nullptr, 0, 1);
+  }
+  ASSERT_TRUE(waits) << "the run ended without waiting on the screen";
+  kill(run, SIGTERM);
+  std::string shown;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got; (got = read(screen[0], buffer.data(), buffer.size())) > 0;) {
+    shown.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  close(screen[0]);
+
+  EXPECT_EQ(testing::WaitForChild(run), 0);
+  EXPECT_EQ(shown, filler + before_report + testing::ReportLine(input.size()));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == kExisting + DataLinesOf(input));
 }
 
 // A run converting a large input into OUT.BAS, stopped once its first
