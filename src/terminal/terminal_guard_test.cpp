@@ -86,7 +86,9 @@ struct StoppedBeforeReenter {
       _exit(2);
     }
     char byte = 0;
-    static_cast<void>(read(ready[0], &byte, 1));
+    if (read(ready[0], &byte, 1) != 1) {
+      ADD_FAILURE() << "the child never got ready";
+    }
   }
   ~StoppedBeforeReenter() {
     for (const int fd : {ready[0], ready[1], go[0], go[1]}) {
@@ -98,7 +100,9 @@ struct StoppedBeforeReenter {
   // Lets it go on, and on from its wait after ReenterRawMode.
   void Go() const {
     const char bytes[2] = {};
-    static_cast<void>(write(go[1], bytes, sizeof bytes));
+    if (write(go[1], bytes, sizeof bytes) != sizeof bytes) {
+      ADD_FAILURE() << "the child could not be let go";
+    }
   }
   int ready[2] = {-1, -1};
   int go[2] = {-1, -1};
