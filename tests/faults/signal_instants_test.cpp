@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,13 +186,13 @@ TEST(SignalInstants, ASignalWhileTheReportWaitsOnAFullPipeLeavesTheLinesAndExit0
     _exit(127);
   }
   close(screen[1]);
-  // Waiting in its write to standard output, all before the report in the pipe.
-  const std::string writing_the_screen = std::to_string(SYS_write) + " 0x1 ";
+  // Its lines all written, the run asleep: nothing but the report's write
+  // waits so (the sync waits uninterruptibly).
+  const std::string stored = kExisting + DataLinesOf(input);
   bool waits = false;
-  for (std::string call = SystemCallOf(run); !call.empty() && !waits; call = SystemCallOf(run)) {
-    int queued = 0;
-    waits = call.rfind(writing_the_screen, 0) == 0 && ioctl(screen[0], FIONREAD, &queued) == 0 &&
-            static_cast<std::size_t>(queued) == filler.size() + before_report.size();
+  for (char state = testing::ProcessState(run); state != ' ' && state != 'Z' && !waits;
+       state = testing::ProcessState(run)) {
+    waits = state == 'S' && std::filesystem::file_size(dir / "OUT.BAS") == stored.size();
     poll(nullptr, 0, 1);
   }
   ASSERT_TRUE(waits) << "the run ended without waiting on the screen";
@@ -207,7 +206,7 @@ TEST(SignalInstants, ASignalWhileTheReportWaitsOnAFullPipeLeavesTheLinesAndExit0
 
   EXPECT_EQ(testing::WaitForChild(run), 0);
   EXPECT_EQ(shown, filler + before_report + testing::ReportLine(input.size()));
-  EXPECT_TRUE(dir.Read("OUT.BAS") == kExisting + DataLinesOf(input));
+  EXPECT_TRUE(dir.Read("OUT.BAS") == stored);
 }
 
 // A run converting a large input into OUT.BAS, stopped once its first
@@ -222,9 +221,9 @@ class StoppedRunWithAnotherLine {
     run_.emplace(std::vector<std::string>{"big", "out.bas"}, dir.path());
   }
 
-  // False when the run ended before its lines were in the file.
-  bool Stop() {
-    const auto stopped_at = StopOnceGrown(*run_, path_, kExisting.size());
+  // Stops the run once it wrote more than run_bytes; false when it ended first.
+  bool Stop(std::size_t run_bytes = 0) {
+    const auto stopped_at = StopOnceGrown(*run_, path_, kExisting.size() + run_bytes);
     if (!stopped_at || *stopped_at >= kExisting.size() + DataLinesOf(input_).size()) {
       return false;
     }
@@ -267,7 +266,10 @@ TEST(SignalInstants, TheUndoEndsWhileAnotherProgramKeepsAppending) {
   const TracedRunOptions traced;
   testing::TempDir dir;
   StoppedRunWithAnotherLine stopped(dir);
-  ASSERT_TRUE(stopped.Stop()) << "the run ended first";
+  // Run's lines longer than what comes during a slowed move, so that each
+  // move is one call: on a busy machine a move then takes no longer for
+  // what came during the one before.
+  ASSERT_TRUE(stopped.Stop(1 << 18)) << "the run ended first";
   const StraceAttached strace(stopped.run().pid(),
                               {"-e", "trace=copy_file_range,pwrite64", "-e",
                                "inject=copy_file_range,pwrite64:delay_enter=20000"});
@@ -278,8 +280,9 @@ TEST(SignalInstants, TheUndoEndsWhileAnotherProgramKeepsAppending) {
   std::thread writer([&] {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
+      // Ended, or already waited for by the test's own wait.
       siginfo_t ended{};
-      if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
           ended.si_pid != 0) {
         return;
       }
@@ -439,8 +442,11 @@ TEST(SignalInstants, AFileRenamedOverTheOutputBeforeItsOpenIsCheckedAsOpened) {
   const bool held = WaitWhileRunning(shell, [&] {
     std::ifstream children("/proc/" + std::to_string(shell.pid()) + "/task/" +
                            std::to_string(shell.pid()) + "/children");
+    // The input is open from the conversion's start on: the output's open
+    // before it is the pre-check's.
     if (!(children >> program) ||
-        SystemCallOf(program).rfind(std::to_string(SYS_openat) + " ", 0) != 0) {
+        SystemCallOf(program).rfind(std::to_string(SYS_openat) + " ", 0) != 0 ||
+        !HasOpen(program, dir / "SMALL.COM", false)) {
       return false;
     }
     const std::optional<std::string> path = PathArgumentOf(program);
