@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "terminal/terminal_probe.h"
+#include "terminal/probe/terminal_probe.h"
 
 namespace zembrax {
 namespace {

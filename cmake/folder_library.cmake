@@ -1,4 +1,6 @@
-# A subsystem's library, whose headers are included as "<folder>/<file>.h".
+# A subsystem's library, whose headers are included as "<folder>/<file>.h",
+# the folder named from src/ ("terminal/keys/key_decoder.h" for a room of
+# a subsystem, which is a library of its own).
 # The folder is reachable only through the library's own include directory,
 # a directory in the build tree that holds nothing but a link to the folder:
 # a target sees a folder's headers only when it links that folder's library,
@@ -14,9 +16,11 @@ function(zembrax_folder_library name)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  set(root ${PROJECT_BINARY_DIR}/folder_roots/${folder})
-  file(MAKE_DIRECTORY ${root})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" root_name ${folder})
+  set(root ${PROJECT_BINARY_DIR}/folder_roots/${root_name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   target_include_directories(${name} ${scope} ${root})
 

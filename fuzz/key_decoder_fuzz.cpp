@@ -15,7 +15,7 @@
 
 #include "check.h"
 #include "console/scan_codes.h"
-#include "terminal/key_decoder.h"
+#include "terminal/keys/key_decoder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Who may draw the screen: the console takes it for each operation, each key
 // poll and wait and its close, and gives it back when that call ends however
-// it ends; another drawer (the terminal's event watcher) takes it between
+// it ends; another drawer (the terminal's signal watcher) takes it between
 // console calls.
 #pragma once
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "terminal/write_all.h"
+#include "terminal/wire/write_all.h"
 
 namespace zembrax {
 namespace {

@@ -8,20 +8,20 @@
 #include <string_view>
 
 #include "console/screen_mirror.h"
-#include "terminal/answer_descriptor.h"
-#include "terminal/event_handling.h"
-#include "terminal/event_watcher.h"
-#include "terminal/fd_sinks.h"
-#include "terminal/stream_keys.h"
-#include "terminal/stream_mirror.h"
-#include "terminal/tee_mirror.h"
-#include "terminal/terminal_event_handler.h"
-#include "terminal/terminal_events.h"
-#include "terminal/terminal_guard.h"
-#include "terminal/terminal_keys.h"
-#include "terminal/terminal_mirror.h"
-#include "terminal/terminal_owner.h"
-#include "terminal/terminal_probe.h"
+#include "terminal/drawing/fd_sinks.h"
+#include "terminal/drawing/stream_mirror.h"
+#include "terminal/drawing/tee_mirror.h"
+#include "terminal/drawing/terminal_mirror.h"
+#include "terminal/keys/stream_keys.h"
+#include "terminal/keys/terminal_keys.h"
+#include "terminal/probe/answer_descriptor.h"
+#include "terminal/probe/terminal_probe.h"
+#include "terminal/takeover/repair_first.h"
+#include "terminal/takeover/screen_repair.h"
+#include "terminal/takeover/signal_watcher.h"
+#include "terminal/takeover/terminal_guard.h"
+#include "terminal/takeover/terminal_owner.h"
+#include "terminal/takeover/terminal_signals.h"
 
 namespace zembrax {
 namespace {
@@ -35,7 +35,7 @@ struct TerminalTakeover {
   TerminalTakeover(int mode_fd, bool raw_input, int output_fd)
       : guard(mode_fd, raw_input, output_fd), events(guard), owner(guard) {}
   TerminalGuard guard;
-  TerminalEvents events;
+  TerminalSignals events;
   TerminalOwner owner;
 };
 
@@ -155,10 +155,10 @@ struct ConsoleOnTerminal {
   ConsoleOnTerminal(const ConsoleOnTerminal&) = delete;
   ConsoleOnTerminal& operator=(const ConsoleOnTerminal&) = delete;
 
-  TerminalEventHandler handler;
-  EventWatcher watcher;
-  EventHandlingKeys event_keys;
-  EventHandlingMirror event_mirror;
+  ScreenRepair handler;
+  SignalWatcher watcher;
+  RepairFirstKeys event_keys;
+  RepairFirstMirror event_mirror;
   std::optional<TeeMirror> tee;
   Console console;
 };
@@ -242,9 +242,9 @@ class TerminalInTextOut : public HostConsoleParts {
 
   TerminalTakeover takeover_;
   TerminalKeys keys_;
-  TerminalEventHandler handler_;
-  EventWatcher watcher_;
-  EventHandlingKeys event_keys_;
+  ScreenRepair handler_;
+  SignalWatcher watcher_;
+  RepairFirstKeys event_keys_;
   StreamMirror transcript_;
   StreamMirror shown_;
   TeeMirror both_;

@@ -1,4 +1,4 @@
-// The end of the event watcher's thread when the system refuses to join it
+// The end of the signal watcher's thread when the system refuses to join it
 // (as seen under emulation): the run still ends as it would, with its
 // report and exit status 0, never aborting.
 #include <gtest/gtest.h>

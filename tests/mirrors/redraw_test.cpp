@@ -15,7 +15,7 @@
 #include "support/fake_terminal.h"
 #include "support/scripted_keys.h"
 #include "support/string_sink.h"
-#include "terminal/terminal_mirror.h"
+#include "terminal/drawing/terminal_mirror.h"
 
 namespace zembrax::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "support/scripted_keys.h"
 #include "support/string_sink.h"
 #include "support/temp_dir.h"
-#include "terminal/stream_mirror.h"
+#include "terminal/drawing/stream_mirror.h"
 
 namespace zembrax::testing {
 namespace {

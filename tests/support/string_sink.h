@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/fake_terminal.h"
-#include "terminal/byte_sink.h"
+#include "terminal/drawing/byte_sink.h"
 
 namespace zembrax {
 
