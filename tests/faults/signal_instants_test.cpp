@@ -64,6 +64,8 @@ std::vector<std::string> CallsOf(const std::string& strace, const std::string& t
   const std::string trace = dir / "trace.txt";
   std::vector<std::string> filters = {"-e", "trace=" + traced};
   filters.insert(filters.end(), options.begin(), options.end());
+  // The sanitizers' leak check cannot run under a tracer.
+  const TracedRunOptions sanitizers_under_a_tracer;
   const auto traced_run =
       testing::RunProgram(strace, TracedArguments(filters, trace, arguments), dir.path());
   EXPECT_EQ(traced_run.exit_code, 0) << "the traced run failed: " << traced_run.output;
