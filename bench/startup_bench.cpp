@@ -103,7 +103,7 @@ void BM_StartUpProbeOnAnsweringTerminal(benchmark::State& state) {
   }
   for (auto _ : state) {
     const TerminalFacts facts =
-        ProbeTerminal(terminal.slave(), terminal.slave(), SettingsQuestions::kAsClaimed);
+        ProbeTerminal(terminal.slave(), terminal.slave(), SettingsRequest::kAsClaimed);
     if (facts.cursor_row != 12 || !facts.cursor_style) {
       state.SkipWithError("the terminal's answers were not read");
       return;

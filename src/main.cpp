@@ -85,10 +85,10 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   zembrax::DirectorySearch search(dos);
   const zembrax::RunEnd end = zembrax::Run(command_line, host.console(), channels, search);
   // A completed conversion's lines were kept for good before its report
-  // began (an ending signal since then is held off); from here on every
-  // run ends as it reported, ending signals held until the exit.
+  // began (an ending signal since then is ignored); from here on every
+  // run ends as it reported, ending signals blocked until the exit.
   const bool shown = host.Finish();
-  zembrax::HoldEndingSignals();
+  zembrax::BlockEndingSignals();
   // A report nobody could see is no success; the files stay as the run left them.
   if (end.exit_status != EXIT_SUCCESS) {
     zembrax::TellScriptWhy(end.why);

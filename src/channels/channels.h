@@ -69,7 +69,7 @@ class Channels {
   // From now on an ending signal leaves every file as written so far.
   void KeepOnInterruption();
   // The output is settled: until the process exits, an ending signal takes
-  // nothing back and is held off, so that what follows (the report) ends
+  // nothing back and is ignored, so that what follows (the report) ends
   // the run as it would without the signal.
   void KeepForGood();
 

@@ -104,7 +104,7 @@ class FileHost {
   // An ending signal leaves the files as they are.
   virtual void KeepOnInterruption() = 0;
   // What Write put into the files stays for good: until the process exits,
-  // an ending signal while an undo is armed is held off instead of taking
+  // an ending signal while an undo is armed is ignored instead of taking
   // anything back.
   virtual void KeepForGood() = 0;
 };

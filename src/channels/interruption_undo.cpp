@@ -124,8 +124,8 @@ struct UndoRecord {
   // its number here; the write raises it again once the note is whole.
   volatile std::sig_atomic_t writing = 0;
   volatile std::sig_atomic_t waiting_signal = 0;
-  // Once the run's lines are kept for good, an ending signal is held off
-  // (dropped at the exit) instead of taking them back.
+  // Once the run's lines are kept for good, an ending signal is ignored
+  // instead of taking them back.
   volatile std::sig_atomic_t kept = 0;
 };
 

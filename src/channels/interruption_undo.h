@@ -29,9 +29,9 @@ void InterruptionUndoHandleClosing(int fd);
 ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes);
 
 // The run's lines are kept for good: from now on an ending signal that
-// comes while the undo is armed is held off, dropped when the process exits,
-// so that a run that has begun its report ends with it (a real fault still
-// ends the process at once, the lines kept).
+// comes while the undo is armed is ignored, so that a run that has begun
+// its report ends with it (a real fault still ends the process at once,
+// the lines kept).
 void KeepInterruptedOutput();
 
 // Ending signals leave the file as it is, with their earlier actions back;

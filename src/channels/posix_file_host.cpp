@@ -160,7 +160,7 @@ HostAnswer TakeFileLock(int handle, Deadline deadline) {
 // caller's flock does not conflict with: runs that all take the caller's
 // lock as their own still write one after another. It goes with the
 // description, as the flock does, so the undo's own descriptor keeps it.
-HostAnswer TakeRunsLock(int handle, Deadline deadline) {
+HostAnswer TakeOfdLock(int handle, Deadline deadline) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
@@ -246,7 +246,7 @@ HostAnswer PosixFileHost::Lock(int handle) {
   if (const HostAnswer locked = TakeFileLock(handle, deadline); !locked.ok()) {
     return locked;
   }
-  return TakeRunsLock(handle, deadline);
+  return TakeOfdLock(handle, deadline);
 }
 
 // A new file's entry is stored only once its folder is synced: until then
@@ -344,7 +344,7 @@ HostAnswer PosixFileHost::WriteAtEnd(int handle) {
 
 HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes) {
   // The ending signals' handlers are installed without SA_RESTART, and once
-  // the lines are kept one returns, holding its signal off: a write to a
+  // the lines are kept one returns, ignoring its signal: a write to a
   // device (a terminal that takes no more for a while) that it breaks off
   // is made again.
   const ssize_t written = RetryInterrupted([&] { return WriteForUndo(handle, bytes); });

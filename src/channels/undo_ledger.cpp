@@ -47,16 +47,16 @@ void UndoLedger::Checksum::Carry(std::span<const std::uint8_t> bytes) noexcept {
   constexpr unsigned kWord = sizeof(std::uint64_t);
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (held_count == 0 && bytes.size() - at >= kWord) {
+    if (partial_count == 0 && bytes.size() - at >= kWord) {
       value = (value ^ LittleEndianWord(bytes.data() + at)) * kChecksumPrime;
       at += kWord;
       continue;
     }
-    held |= std::uint64_t{bytes[at++]} << (8 * held_count);
-    if (++held_count == kWord) {
-      value = (value ^ held) * kChecksumPrime;
-      held = 0;
-      held_count = 0;
+    partial |= std::uint64_t{bytes[at++]} << (8 * partial_count);
+    if (++partial_count == kWord) {
+      value = (value ^ partial) * kChecksumPrime;
+      partial = 0;
+      partial_count = 0;
     }
   }
 }

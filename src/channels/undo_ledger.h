@@ -62,8 +62,8 @@ class UndoLedger {
   // at a time, the same however the bytes are cut into pieces.
   struct Checksum {
     std::uint64_t value = 0xcbf29ce484222325ULL;
-    std::uint64_t held = 0;  // the bytes of a word still to be filled
-    unsigned held_count = 0;
+    std::uint64_t partial = 0;  // the bytes of a word still to be filled
+    unsigned partial_count = 0;
 
     void Carry(std::span<const std::uint8_t> bytes) noexcept;
     bool operator==(const Checksum&) const = default;

@@ -17,21 +17,22 @@ std::string NumberText(std::int16_t number) {
   return text;
 }
 
-// The screen held for one console call, given back however the call ends.
-class HeldScreen {
+// The screen's turn, taken for one console call and given back however the
+// call ends.
+class ScreenTurn {
  public:
-  explicit HeldScreen(ScreenOwner* owner) : owner_(owner) {
+  explicit ScreenTurn(ScreenOwner* owner) : owner_(owner) {
     if (owner_ != nullptr) {
       owner_->lock();
     }
   }
-  ~HeldScreen() {
+  ~ScreenTurn() {
     if (owner_ != nullptr) {
       owner_->unlock();
     }
   }
-  HeldScreen(const HeldScreen&) = delete;
-  HeldScreen& operator=(const HeldScreen&) = delete;
+  ScreenTurn(const ScreenTurn&) = delete;
+  ScreenTurn& operator=(const ScreenTurn&) = delete;
 
  private:
   ScreenOwner* owner_;
@@ -45,7 +46,7 @@ Console::Console(KeySource& keys, ScreenMirror* mirror, const ScreenStart& start
 
 template <typename Operation>
 void Console::Operate(Operation operation) {
-  const HeldScreen held(owner_);
+  const ScreenTurn turn(owner_);
   if (mirror_ != nullptr) {
     mirror_->BeforeOperation(model_);
   }
@@ -95,7 +96,7 @@ void Console::SetTextWindow(int top, int bottom) {
 }
 
 std::string Console::PollKey() {
-  const HeldScreen held(owner_);
+  const ScreenTurn turn(owner_);
   if (mirror_ != nullptr) {
     mirror_->BeforeKey(model_);
   }
@@ -103,7 +104,7 @@ std::string Console::PollKey() {
 }
 
 void Console::WaitForKey() {
-  const HeldScreen held(owner_);
+  const ScreenTurn turn(owner_);
   if (mirror_ != nullptr) {
     mirror_->BeforeKey(model_);
   }
@@ -111,7 +112,7 @@ void Console::WaitForKey() {
 }
 
 void Console::Close() {
-  const HeldScreen held(owner_);
+  const ScreenTurn turn(owner_);
   if (mirror_ != nullptr) {
     mirror_->Close(model_);
   }

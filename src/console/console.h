@@ -25,7 +25,8 @@ class Console {
  public:
   // A console reading keys from the source and drawn on the mirror, if any;
   // without a mirror only the model holds the screen (as tests want it). The
-  // owner, if any, is held for every call that draws or reads a key.
+  // owner's turn, if there is an owner, is taken for every call that draws
+  // or reads a key.
   explicit Console(KeySource& keys, ScreenMirror* mirror = nullptr, const ScreenStart& start = {},
                    ScreenOwner* owner = nullptr);
 

@@ -49,7 +49,7 @@ sigset_t EndingSignalSet() {
   return set;
 }
 
-void HoldEndingSignals() {
+void BlockEndingSignals() {
   const sigset_t set = EndingSignalSet();
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }

@@ -13,11 +13,11 @@ namespace zembrax {
 // them: the program ignores both, so that the write fails instead.
 std::span<const int> EndingSignals();
 
-// EndingSignals() as a set, for a handler's mask or to hold them off.
+// EndingSignals() as a set, for a handler's mask or to block them.
 sigset_t EndingSignalSet();
 
 // Blocks every ending signal for the rest of the process: one that comes
-// is held, and dropped when the process exits.
-void HoldEndingSignals();
+// stays pending, and is dropped when the process exits.
+void BlockEndingSignals();
 
 }  // namespace zembrax

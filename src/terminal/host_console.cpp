@@ -52,16 +52,16 @@ ScreenPlace PlaceOn(const TerminalFacts& facts, bool utf8) {
 // TERM naming the Linux console (or its variants) is believed without
 // asking: it reads ESC P as a palette change. Other terminals are asked
 // what their device attributes claim.
-SettingsQuestions QuestionsFor(const char* term) {
+SettingsRequest RequestFor(const char* term) {
   const bool linux_console = term != nullptr && std::string_view(term).starts_with("linux");
-  return linux_console ? SettingsQuestions::kNone : SettingsQuestions::kAsClaimed;
+  return linux_console ? SettingsRequest::kNone : SettingsRequest::kAsClaimed;
 }
 
 // The terminal's answers at the start, with where the caller's line ends
 // scroll when it does not report its region.
 TerminalFacts StartingFacts(int answer_fd, int screen_fd) {
   TerminalFacts facts =
-      AskWithEndingSignalsHeld(answer_fd, screen_fd, QuestionsFor(std::getenv("TERM")));
+      AskWithEndingSignalsBlocked(answer_fd, screen_fd, RequestFor(std::getenv("TERM")));
   AskScrollBottom(answer_fd, screen_fd, facts);
   return facts;
 }
@@ -108,14 +108,15 @@ class HostConsoleParts {
   virtual void StopWatching() {}
   // Gives the terminal back, where one was taken over.
   virtual void RestoreTerminal() {}
-  // Writes the transcript held while the screen was shown on the keys' terminal.
-  void ReleaseHeldTranscript() { held_transcript_.Release(); }
+  // Writes the transcript deferred while the screen was shown on the keys'
+  // terminal.
+  void WriteDeferredTranscript() { deferred_transcript_.Flush(); }
   bool lost_bytes() const { return sink_.lost() || screen_sink_.lost(); }
 
  protected:
   FdSink sink_{kOutput};
   FdSink screen_sink_;
-  HeldSink held_transcript_{sink_};
+  DeferredSink deferred_transcript_{sink_};
 
  private:
   int owned_fd_;
@@ -182,7 +183,7 @@ class TerminalInTerminalOut : public HostConsoleParts {
         keys_(kInput, takeover_.guard.erase_character(), utf8,
               screen_.answers_on_input() ? screen_.facts.typed_ahead : "",
               takeover_.events.wake_fd()),
-        transcript_(held_transcript_),
+        transcript_(deferred_transcript_),
         drawn_(takeover_, screen_, screen_fd, keys_, screen_.answers_on_input() ? &keys_ : nullptr,
                screen_fd == kOutput ? nullptr : &transcript_) {}
   Console& console() override { return drawn_.console; }
@@ -216,7 +217,7 @@ class TerminalInTextOut : public HostConsoleParts {
                   .output_fd = kOutput}),
         watcher_(takeover_.events, handler_, takeover_.owner),
         event_keys_(keys_, handler_),
-        transcript_(shown_fd < 0 ? static_cast<ByteSink&>(sink_) : held_transcript_),
+        transcript_(shown_fd < 0 ? static_cast<ByteSink&>(sink_) : deferred_transcript_),
         shown_(screen_sink_, StreamMirror::Prompts::kBeforeAnswer),
         both_(shown_, transcript_),
         console_(event_keys_, Mirror(shown_fd), {}, &takeover_.owner) {
@@ -348,7 +349,7 @@ bool HostConsole::Finish() {
     parts_->StopWatching();
     parts_->console().Close();
     parts_->RestoreTerminal();
-    parts_->ReleaseHeldTranscript();
+    parts_->WriteDeferredTranscript();
   }
   return !parts_->lost_bytes();
 }

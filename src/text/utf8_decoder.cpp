@@ -20,20 +20,20 @@ Utf8Decoder::Step Utf8Decoder::Take(std::uint8_t byte) {
     return step;
   }
   code_point_ = (code_point_ << 6) | (byte & 0x3F);
-  ++held_;
+  ++begun_bytes_;
   lowest_ = kLowestContinuation;
   highest_ = kHighestContinuation;
   if (--continuation_bytes_ > 0) {
     return {};
   }
-  held_ = 0;
+  begun_bytes_ = 0;
   return {0, code_point_};
 }
 
 std::size_t Utf8Decoder::End() {
-  const std::size_t held = held_;
+  const std::size_t begun = begun_bytes_;
   *this = Utf8Decoder();
-  return held;
+  return begun;
 }
 
 Utf8Decoder::Step Utf8Decoder::Start(std::uint8_t byte) {
@@ -64,7 +64,7 @@ Utf8Decoder::Step Utf8Decoder::Start(std::uint8_t byte) {
     // only overlong forms), or F5-FF (past U+10FFFF).
     return {1, std::nullopt};
   }
-  held_ = 1;
+  begun_bytes_ = 1;
   return {};
 }
 

@@ -15,7 +15,7 @@ class Utf8Decoder {
   // What one byte gave: first the bytes that turned out to belong to no
   // character, then the character it completed, if any.
   struct Step {
-    // Bytes held for a character this byte broke off, and this byte when it
+    // The bytes of a begun character this byte broke off, and this byte when it
     // can start none.
     std::size_t refused = 0;
     // The character completed, or the byte itself when it is ASCII.
@@ -34,7 +34,7 @@ class Utf8Decoder {
   Step Start(std::uint8_t byte);
 
   char32_t code_point_ = 0;
-  std::size_t held_ = 0;
+  std::size_t begun_bytes_ = 0;
   int continuation_bytes_ = 0;
   // The range the next continuation byte must lie in; narrower than 80-BF
   // only for the second byte, where it shuts out the ill-formed values.

@@ -10,9 +10,9 @@ void FdSink::Write(std::string_view bytes) {
   }
 }
 
-void HeldSink::Release() {
-  sink_.Write(held_);
-  held_.clear();
+void DeferredSink::Flush() {
+  sink_.Write(deferred_);
+  deferred_.clear();
 }
 
 }  // namespace zembrax

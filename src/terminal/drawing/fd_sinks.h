@@ -1,5 +1,5 @@
-// The screen's bytes on their way to a descriptor: written at once, or held
-// until the run is over.
+// The screen's bytes on their way to a descriptor: written at once, or
+// deferred until the run is over.
 #pragma once
 
 #include <string>
@@ -26,16 +26,16 @@ class FdSink : public ByteSink {
 // Bytes kept until the run is over, then written to the sink: a transcript
 // whose reader may show it on the terminal where the screen is drawn (tee
 // does) comes after the screen, never into it.
-class HeldSink : public ByteSink {
+class DeferredSink : public ByteSink {
  public:
-  explicit HeldSink(ByteSink& sink) : sink_(sink) {}
-  void Write(std::string_view bytes) override { held_.append(bytes); }
-  // Writes what is held.
-  void Release();
+  explicit DeferredSink(ByteSink& sink) : sink_(sink) {}
+  void Write(std::string_view bytes) override { deferred_.append(bytes); }
+  // Writes what was deferred.
+  void Flush();
 
  private:
   ByteSink& sink_;
-  std::string held_;
+  std::string deferred_;
 };
 
 }  // namespace zembrax

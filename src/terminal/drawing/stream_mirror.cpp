@@ -39,7 +39,7 @@ void StreamMirror::Follow(const ScreenModel& model, int row) {
     }
     WriteLeftRow(model);
   }
-  current_ = HeldRow{.row = row};
+  current_ = UnwrittenRow{.row = row};
 }
 
 void StreamMirror::Printed(const ScreenModel& model, int row, int column) {
@@ -82,7 +82,7 @@ void StreamMirror::BeforeKey(const ScreenModel& model) {
   FollowCursor(model);
   // All that stands above the prompt is seen before it.
   WriteLeftRow(model);
-  HeldRow& row = *current_;
+  UnwrittenRow& row = *current_;
   const int prompt_end = std::min(row.printed_to, model.ShownColumn() - 1);
   if (row.written_to == 0 && prompt_end > 0) {
     sink_.Write(model.Row(row.row).substr(0, static_cast<std::size_t>(prompt_end)));
@@ -106,18 +106,20 @@ void StreamMirror::WriteLeftRow(const ScreenModel& model) {
   }
 }
 
-void StreamMirror::Write(const ScreenModel& model, const HeldRow& held, bool line_end) {
-  const std::string row = model.Row(held.row);
+void StreamMirror::Write(const ScreenModel& model, const UnwrittenRow& unwritten, bool line_end) {
+  const std::string row = model.Row(unwritten.row);
   // The text ends at its last character, or at the last blank before the
   // cursor; the blanks past it, only erasing, are left out.
-  const auto last = held.printed_to > 0
-                        ? row.find_last_not_of(' ', static_cast<std::size_t>(held.printed_to - 1))
-                        : std::string::npos;
+  const auto last =
+      unwritten.printed_to > 0
+          ? row.find_last_not_of(' ', static_cast<std::size_t>(unwritten.printed_to - 1))
+          : std::string::npos;
   const int last_character = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
   const int end = std::max(
-      held.written_to, std::min(held.printed_to, std::max(last_character, held.cursor_column - 1)));
-  std::string text = row.substr(static_cast<std::size_t>(held.written_to),
-                                static_cast<std::size_t>(end - held.written_to));
+      unwritten.written_to,
+      std::min(unwritten.printed_to, std::max(last_character, unwritten.cursor_column - 1)));
+  std::string text = row.substr(static_cast<std::size_t>(unwritten.written_to),
+                                static_cast<std::size_t>(end - unwritten.written_to));
   if (line_end) {
     text += '\n';  // the Linux line end: the transcript is read by shells and tools
   }

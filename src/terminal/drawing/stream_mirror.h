@@ -30,13 +30,13 @@ class StreamMirror : public ScreenMirror {
   void Show(const ScreenModel& model) override;
   // Writes the prompt, when prompts come before their answers.
   void BeforeKey(const ScreenModel& model) override;
-  // Writes the rows still held: one left by a line end, and the cursor's
+  // Writes the rows not written yet: one left by a line end, and the cursor's
   // row when anything was printed on it.
   void Close(const ScreenModel& model) override;
 
  private:
   // A row and the last column printed on it (0: none).
-  struct HeldRow {
+  struct UnwrittenRow {
     int row = 0;
     int printed_to = 0;
     int written_to = 0;     // the columns already written: its prompt
@@ -53,17 +53,17 @@ class StreamMirror : public ScreenMirror {
   void FollowCursor(const ScreenModel& model);
   // Writes the row left by a line end, if one waits.
   void WriteLeftRow(const ScreenModel& model);
-  void Write(const ScreenModel& model, const HeldRow& held, bool line_end);
+  void Write(const ScreenModel& model, const UnwrittenRow& unwritten, bool line_end);
 
   ByteSink& sink_;
   Prompts prompts_;
   // The cursor's row; none right after a line end, until its new row is seen.
-  std::optional<HeldRow> current_;
+  std::optional<UnwrittenRow> current_;
   // The row a line end left, while the cursor may still return to it: a line
   // editor's redraw ends with a line end and goes back while the cursor is
   // shown, and a prompt on the bottom row is moved up by a line end and then
   // answered there. It is written once the cursor goes on elsewhere.
-  std::optional<HeldRow> left_;
+  std::optional<UnwrittenRow> left_;
 };
 
 }  // namespace zembrax

@@ -343,20 +343,20 @@ void TerminalMirror::Show(const ScreenModel& model) {
   // when the program next waits for a key. A hidden cursor's path is not
   // seen, and drawing at once keeps a progress line in view while the run works.
   if (model.cursor_visible()) {
-    held_ = true;
+    drawing_deferred_ = true;
     return;
   }
   Draw(model);
 }
 
 void TerminalMirror::BeforeKey(const ScreenModel& model) {
-  if (held_) {
+  if (drawing_deferred_) {
     Draw(model);
   }
 }
 
 void TerminalMirror::Draw(const ScreenModel& model) {
-  held_ = false;
+  drawing_deferred_ = false;
   int lowest = LowestRowInUse(model);
   // One row in view: a hidden cursor on a blank row does not take it from
   // the row above, which an editor may still come back to.

@@ -61,9 +61,9 @@ class TerminalMirror : public ScreenMirror {
   void LineEnd(const ScreenModel&) override {}
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override;
   // With the cursor hidden, draws what changed, then the cursor, in one
-  // write; with it shown, holds that back until the program waits for a key.
+  // write; with it shown, defers that until the program waits for a key.
   void Show(const ScreenModel& model) override;
-  // Draws what is held back.
+  // Draws what was deferred.
   void BeforeKey(const ScreenModel& model) override;
   void Close(const ScreenModel& model) override { BeforeKey(model); }
 
@@ -161,8 +161,8 @@ class TerminalMirror : public ScreenMirror {
   // caller's region stays, unknown.
   std::optional<std::pair<int, int>> cursor_at_;
   std::optional<std::pair<int, int>> region_;
-  bool held_ = false;         // operations done but not drawn yet
-  std::optional<int> style_;  // none: the terminal's own shape
+  bool drawing_deferred_ = false;  // operations done but not drawn yet
+  std::optional<int> style_;       // none: the terminal's own shape
   // As the terminal stands after the last write: a resize moves the
   // terminal's rows, so what came after it is drawn again from there.
   struct Written {

@@ -124,6 +124,20 @@ SettingsQuestions TakeClaim(std::string& answers) {
                                                              : SettingsQuestions::kModes;
 }
 
+// The questions a request names itself, short of a claim.
+SettingsQuestions QuestionsOf(SettingsRequest request) {
+  switch (request) {
+    case SettingsRequest::kModes:
+      return SettingsQuestions::kModes;
+    case SettingsRequest::kAll:
+      return SettingsQuestions::kAll;
+    case SettingsRequest::kNone:
+    case SettingsRequest::kAsClaimed:
+      break;
+  }
+  return SettingsQuestions::kNone;
+}
+
 // Takes the answers to the settings requests out of the answers into the facts.
 void TakeSettings(std::string& answers, TerminalFacts& facts) {
   // Refused requests answer with an empty setting, which names neither:
@@ -158,7 +172,19 @@ void SetSize(int output_fd, TerminalFacts& facts) {
 
 }  // namespace
 
-TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions settings) {
+SettingsRequest AskAgain(SettingsQuestions questions) {
+  switch (questions) {
+    case SettingsQuestions::kModes:
+      return SettingsRequest::kModes;
+    case SettingsQuestions::kAll:
+      return SettingsRequest::kAll;
+    case SettingsQuestions::kNone:
+      break;
+  }
+  return SettingsRequest::kNone;
+}
+
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsRequest request) {
   TerminalFacts facts;
   SetSize(output_fd, facts);
   facts.cursor_row = facts.rows;
@@ -166,7 +192,8 @@ TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions sett
     return facts;
   }
   std::string answers;
-  if (settings == SettingsQuestions::kAsClaimed) {
+  SettingsQuestions settings = QuestionsOf(request);
+  if (request == SettingsRequest::kAsClaimed) {
     // A first round, which the position ends, tells whether to ask more.
     if (!Ask(answer_fd, output_fd, vt::kDeviceAttributesQuery, answers) ||
         !TakePosition(answers, facts) ||

@@ -22,11 +22,21 @@ enum class SettingsQuestions {
   // The modes and the cursor style and scroll region (DECRQSS, device
   // control strings).
   kAll,
-  // The device attributes first, with the position, and then what they
-  // claim: all for the level that defines the requests (VT320), the modes
-  // for an older class other than the Linux console's.
+};
+
+// What the probe is asked to ask: the questions given, or those the device
+// attributes claim, asked for first with the position: all for the level
+// that defines the requests (VT320), the modes for an older class other
+// than the Linux console's.
+enum class SettingsRequest {
+  kNone,
+  kModes,
+  kAll,
   kAsClaimed,
 };
+
+// The request that asks the questions again.
+SettingsRequest AskAgain(SettingsQuestions questions);
 
 struct TerminalFacts {
   int rows = 25;
@@ -34,7 +44,7 @@ struct TerminalFacts {
   int cursor_row = 25;  // a terminal that does not answer: column 1 of its last row
   int cursor_column = 1;
   bool position_told = false;  // the cursor position came within the wait
-  // What was asked beyond the position: kNone, kModes or kAll.
+  // What was asked beyond the position.
   SettingsQuestions asked = SettingsQuestions::kNone;
   std::optional<int> cursor_style;  // as the cursor style sequence numbers it, if told
   TerminalModes modes;
@@ -45,10 +55,10 @@ struct TerminalFacts {
 };
 
 // Asks the terminal on output_fd for its size and cursor position, and the
-// settings questions; the answers are read from
+// settings questions requested; the answers are read from
 // answer_fd within a short time. With no answer_fd (-1) nothing is asked that
 // could never be read. A size of 0 rows or columns counts as not told.
-TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsQuestions settings);
+TerminalFacts ProbeTerminal(int answer_fd, int output_fd, SettingsRequest request);
 
 // For a terminal that answered the probe but did not report its scroll
 // region: asks where a line end at its cursor scrolls (the cursor moved down

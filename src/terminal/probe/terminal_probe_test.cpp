@@ -17,7 +17,7 @@ namespace zembrax {
 namespace {
 
 // A "terminal" made of two pipes: the answer is in the input beforehand.
-TerminalFacts ProbeWithAnswer(const std::string& answer, SettingsQuestions settings,
+TerminalFacts ProbeWithAnswer(const std::string& answer, SettingsRequest settings,
                               std::string& query) {
   int input[2];
   int output[2];
@@ -38,7 +38,7 @@ TerminalFacts ProbeWithAnswer(const std::string& answer, SettingsQuestions setti
 TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   struct Case {
     const char* name;
-    SettingsQuestions settings;
+    SettingsRequest settings;
     std::string answer;
     std::string query;
     std::optional<int> cursor_style;
@@ -49,37 +49,37 @@ TEST(ProbeTerminal, ReadsTheAnswersAndKeepsKeysTypedAhead) {
   // the position.
   const std::string settings_query = "\x1bP$q q\x1b\\\x1bP$qr\x1b\\\x1b[?7$p\x1b[?25$p\x1b[6n";
   const std::vector<Case> cases = {
-      {"position only", SettingsQuestions::kNone, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, {}, "ab"},
+      {"position only", SettingsRequest::kNone, "ab\x1b[7;3R", "\x1b[6n", std::nullopt, {}, "ab"},
       {"style first, keys around",
-       SettingsQuestions::kAll,
+       SettingsRequest::kAll,
        "a\x1bP1$r2 q\x1b\\b\x1b[7;3Rc",
        settings_query,
        2,
        {},
        "abc"},
       {"style refused",
-       SettingsQuestions::kAll,
+       SettingsRequest::kAll,
        "\x1bP0$r\x1b\\\x1b[7;3R",
        settings_query,
        std::nullopt,
        {},
        ""},
       {"style never answered",
-       SettingsQuestions::kAll,
+       SettingsRequest::kAll,
        "\x1b[7;3R",
        settings_query,
        std::nullopt,
        {},
        ""},
       {"all answered as xterm does",
-       SettingsQuestions::kAll,
+       SettingsRequest::kAll,
        "\x1bP1$r2 q\x1b\\\x1bP1$r3;20r\x1b\\\x1b[?7;2$y\x1b[?25;2$yk\x1b[7;3R",
        settings_query,
        2,
        {.autowrap = false, .cursor_visible = false, .scroll_region = ScrollRegion{3, 20}},
        "k"},
       {"both settings refused, modes unknown",
-       SettingsQuestions::kAll,
+       SettingsRequest::kAll,
        "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[?25;1$y\x1b[7;3R",
        settings_query,
        std::nullopt,
@@ -140,7 +140,7 @@ TEST(ProbeTerminal, AsksOnlyWhatTheDeviceAttributesClaim) {
       answer += modes_answers + "\x1b[7;3R";
     }
     std::string query;
-    const TerminalFacts facts = ProbeWithAnswer(answer, SettingsQuestions::kAsClaimed, query);
+    const TerminalFacts facts = ProbeWithAnswer(answer, SettingsRequest::kAsClaimed, query);
     EXPECT_EQ(expected_query, query);
     EXPECT_EQ(c.asked, facts.asked);
     EXPECT_EQ(7, facts.cursor_row);
@@ -161,16 +161,16 @@ TEST(ProbeTerminal, AsksOnlyWhatTheDeviceAttributesClaim) {
 TEST(ProbeTerminal, AnAnswerBegunWithinTheWaitIsReadToItsEnd) {
   struct Case {
     const char* name;
-    SettingsQuestions settings;
+    SettingsRequest settings;
     std::string first_part;
     std::string rest;
     std::string typed_ahead;
   };
   const std::vector<Case> cases = {
-      {"the cursor report", SettingsQuestions::kNone, "a\x1b[7", ";3Rb", "ab"},
-      {"the device attributes, then the report", SettingsQuestions::kAsClaimed, "\x1b[?6",
+      {"the cursor report", SettingsRequest::kNone, "a\x1b[7", ";3Rb", "ab"},
+      {"the device attributes, then the report", SettingsRequest::kAsClaimed, "\x1b[?6",
        "c\x1b[7;3R", ""},
-      {"a setting", SettingsQuestions::kAll, "\x1bP1$r2 ", "q\x1b\\\x1b[7;3R", ""},
+      {"a setting", SettingsRequest::kAll, "\x1bP1$r2 ", "q\x1b\\\x1b[7;3R", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +213,7 @@ TEST(ProbeTerminal, ASizeOfZeroCountsAsNotTold) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
-    const TerminalFacts facts = ProbeTerminal(-1, slave, SettingsQuestions::kNone);
+    const TerminalFacts facts = ProbeTerminal(-1, slave, SettingsRequest::kNone);
     EXPECT_EQ(c.expected_rows, facts.rows);
     EXPECT_EQ(c.expected_columns, facts.columns);
     EXPECT_EQ(c.expected_rows, facts.cursor_row);
@@ -234,7 +234,7 @@ TEST(ProbeTerminal, AStaleInterruptionDoesNotHideAReadyAnswer) {
   const std::string answer = "\x1b[7;3R";
   ASSERT_EQ(static_cast<ssize_t>(answer.size()), write(input[1], answer.data(), answer.size()));
   errno = EINTR;
-  const TerminalFacts facts = ProbeTerminal(input[0], screen, SettingsQuestions::kNone);
+  const TerminalFacts facts = ProbeTerminal(input[0], screen, SettingsRequest::kNone);
   EXPECT_EQ(7, facts.cursor_row);
   EXPECT_EQ(3, facts.cursor_column);
   for (const int fd : {input[0], input[1], master, screen}) {
@@ -244,7 +244,7 @@ TEST(ProbeTerminal, AStaleInterruptionDoesNotHideAReadyAnswer) {
 
 TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
   std::string query;
-  const TerminalFacts facts = ProbeWithAnswer("x", SettingsQuestions::kAsClaimed, query);
+  const TerminalFacts facts = ProbeWithAnswer("x", SettingsRequest::kAsClaimed, query);
   EXPECT_FALSE(facts.position_told) << "a redraw keeps its place instead";
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
@@ -256,7 +256,7 @@ TEST(ProbeTerminal, NoAnswerMeansColumn1OfTheLastRow) {
 TEST(ProbeTerminal, AsksNothingWithoutADescriptorForTheAnswers) {
   int output[2];
   ASSERT_EQ(0, pipe2(output, O_NONBLOCK));
-  const TerminalFacts facts = ProbeTerminal(-1, output[1], SettingsQuestions::kAsClaimed);
+  const TerminalFacts facts = ProbeTerminal(-1, output[1], SettingsRequest::kAsClaimed);
   char byte = 0;
   EXPECT_EQ(-1, read(output[0], &byte, 1)) << "something was asked";
   EXPECT_EQ(facts.rows, facts.cursor_row);
@@ -274,7 +274,7 @@ TEST(ProbeTerminal, AQuestionNotWrittenWaitsForNoAnswer) {
   int input[2];
   ASSERT_EQ(0, pipe(input));
   ASSERT_EQ(1, write(input[1], "x", 1));
-  const TerminalFacts facts = ProbeTerminal(input[0], full, SettingsQuestions::kAsClaimed);
+  const TerminalFacts facts = ProbeTerminal(input[0], full, SettingsRequest::kAsClaimed);
   EXPECT_EQ(facts.rows, facts.cursor_row);
   EXPECT_EQ(1, facts.cursor_column);
   EXPECT_EQ("", facts.typed_ahead);

@@ -20,11 +20,11 @@ constexpr int kAsksAfterResizes = 3;
 
 }  // namespace
 
-TerminalFacts AskWithEndingSignalsHeld(int answer_fd, int output_fd, SettingsQuestions settings) {
+TerminalFacts AskWithEndingSignalsBlocked(int answer_fd, int output_fd, SettingsRequest request) {
   const sigset_t ending = EndingSignalSet();
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
-  TerminalFacts facts = ProbeTerminal(answer_fd, output_fd, settings);
+  TerminalFacts facts = ProbeTerminal(answer_fd, output_fd, request);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return facts;
 }
@@ -61,14 +61,14 @@ void ScreenRepair::Handle(const TerminalSignals::Pending& pending) {
   if (pending.stopped) {
     // The user may have set another cursor or modes meanwhile: asked again.
     bool resized = false;
-    const TerminalFacts facts = AskTerminal(parts_.settings, resized);
+    const TerminalFacts facts = AskTerminal(AskAgain(parts_.settings), resized);
     TerminalLayout layout = LayoutFor(facts);
     layout.cursor_style = facts.cursor_style;
     layout.modes = facts.modes;
     mirror.DrawAnew(*model_, layout, facts.cursor_row);
   } else if (pending.resized || pending.continued) {
     bool resized = pending.resized;
-    const TerminalFacts facts = AskTerminal(SettingsQuestions::kNone, resized);
+    const TerminalFacts facts = AskTerminal(SettingsRequest::kNone, resized);
     // Whatever else wrote meanwhile may have set a region or moved the cursor.
     mirror.ForgetTerminalState();
     // A busy terminal that did not answer in time is taken to have kept the
@@ -92,14 +92,14 @@ void ScreenRepair::Handle(const TerminalSignals::Pending& pending) {
                                   mirror.InterruptedRestoreSequence(*model_));
 }
 
-TerminalFacts ScreenRepair::AskTerminal(SettingsQuestions settings, bool& resized) {
+TerminalFacts ScreenRepair::AskTerminal(SettingsRequest request, bool& resized) {
   TerminalFacts facts;
   // A window being dragged, or one resized just before `fg`, changes size
   // again while it is asked: answers that a new size overtook are asked
   // again, so the block is drawn where the terminal now has the cursor (a
   // few times at most).
   for (int ask = 0; ask < kAsksAfterResizes; ++ask) {
-    facts = AskWithEndingSignalsHeld(parts_.answer_fd, parts_.output_fd, settings);
+    facts = AskWithEndingSignalsBlocked(parts_.answer_fd, parts_.output_fd, request);
     if (parts_.keys != nullptr) {
       parts_.keys->Feed(facts.typed_ahead);
     }

@@ -30,10 +30,10 @@ struct ScreenRepairParts {
   SettingsQuestions settings = SettingsQuestions::kNone;
 };
 
-// As ProbeTerminal, with the ending signals held on the calling thread
+// As ProbeTerminal, with the ending signals blocked on the calling thread
 // until the answers are read: an end in between would leave them to the
 // shell, typed at its prompt.
-TerminalFacts AskWithEndingSignalsHeld(int answer_fd, int output_fd, SettingsQuestions settings);
+TerminalFacts AskWithEndingSignalsBlocked(int answer_fd, int output_fd, SettingsRequest request);
 
 class ScreenRepair {
  public:
@@ -48,7 +48,7 @@ class ScreenRepair {
   void Handle(const TerminalSignals::Pending& pending);
   // Asks the terminal its facts; keys typed meanwhile go to the keys.
   // Notes in resized a resize that came meanwhile.
-  TerminalFacts AskTerminal(SettingsQuestions settings, bool& resized);
+  TerminalFacts AskTerminal(SettingsRequest request, bool& resized);
   // The layout for the terminal as it now is; where the block lies is the
   // mirror's to say.
   TerminalLayout LayoutFor(const TerminalFacts& facts) const;
