@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -159,6 +160,52 @@ TEST(TerminalGuard, ASignalAsTheRawModesAreSetAgainGivesThemBack) {
   EXPECT_EQ(shells.c_iflag, now.c_iflag);
   close(master);
   close(terminal);
+}
+
+// Keys from the terminal get it raw (Ctrl+Z typed as a key); keys from
+// elsewhere leave it as the caller had it but for echo and line buffering,
+// so a Ctrl+Z typed there still stops the run. Either way the caller's
+// modes come back.
+TEST(TerminalGuard, TakesOnlyTheModesTheKeysNeed) {
+  struct Case {
+    const char* what;
+    bool raw_input;
+    tcflag_t lflag_off;  // of ICANON, ECHO and IEXTEN
+    tcflag_t iflag_off;  // of ICRNL and IXON
+    bool suspend_key;    // Ctrl+Z still stops
+  };
+  const Case cases[] = {
+      {"keys from the terminal", true, ICANON | ECHO | IEXTEN, ICRNL | IXON, false},
+      {"keys from elsewhere", false, ICANON | ECHO, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+    struct termios before {};
+    ASSERT_EQ(0, tcgetattr(slave, &before));
+    ASSERT_TRUE((before.c_lflag & IEXTEN) != 0 && (before.c_iflag & IXON) != 0 &&
+                before.c_cc[VSUSP] != _POSIX_VDISABLE)
+        << "a new terminal's modes";
+    {
+      TerminalGuard guard(slave, c.raw_input, slave);
+      struct termios during {};
+      ASSERT_EQ(0, tcgetattr(slave, &during));
+      const tcflag_t lflags = ICANON | ECHO | IEXTEN | ISIG;
+      EXPECT_EQ(before.c_lflag & lflags & ~c.lflag_off, during.c_lflag & lflags);
+      EXPECT_EQ(before.c_iflag & (ICRNL | IXON) & ~c.iflag_off, during.c_iflag & (ICRNL | IXON));
+      EXPECT_EQ(c.suspend_key, during.c_cc[VSUSP] == before.c_cc[VSUSP]);
+      EXPECT_EQ(1, during.c_cc[VMIN]);
+    }
+    struct termios after {};
+    ASSERT_EQ(0, tcgetattr(slave, &after));
+    EXPECT_EQ(before.c_lflag, after.c_lflag);
+    EXPECT_EQ(before.c_iflag, after.c_iflag);
+    EXPECT_EQ(before.c_cc[VSUSP], after.c_cc[VSUSP]);
+    close(master);
+    close(slave);
+  }
 }
 
 }  // namespace
