@@ -231,7 +231,8 @@ TEST(StopTheRunCannotSee, DrawsTheBlockAnewBelowWhatTheShellWrote) {
 
 struct ConversionStopCase {
   const char* situation;
-  int rows;  // of the terminal; on 40 the block ends above its last row
+  int rows;               // of the terminal; on 40 the block ends above its last row
+  bool background_first;  // `bg` before `fg`: the run must wait, the terminal untouched
 };
 
 void PrintTo(const ConversionStopCase& c, std::ostream* os) { *os << c.situation; }
@@ -269,6 +270,13 @@ TEST_P(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAft
       << "the conversion had ended before the stop: the input is too small for this machine";
   ExpectHandedBack(before, pane);
 
+  if (GetParam().background_first) {
+    pane.Type("bg");
+    // Continued in the background, the thread that draws during the
+    // conversion stops it again before it touches the terminal.
+    EXPECT_TRUE(pane.StoppedForTheTerminal());
+    ExpectHandedBack(before, pane);
+  }
   pane.Type("fg");
   const std::vector<std::string> working = {BannerRows()[0], BannerRows()[1], "",
                                             "translating in file OUT.BAS..."};
@@ -295,8 +303,9 @@ TEST_P(StopDuringTheConversion, GivesTheTerminalBackAndTheConversionEndsWholeAft
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, StopDuringTheConversion,
-                         ::testing::Values(ConversionStopCase{"block on the last row", 25},
-                                           ConversionStopCase{"block higher up", 40}),
+                         ::testing::Values(ConversionStopCase{"block on the last row", 25, false},
+                                           ConversionStopCase{"block higher up", 40, false},
+                                           ConversionStopCase{"bg then fg", 25, true}),
                          [](const auto& case_info) { return TestName(case_info.param.situation); });
 
 struct InterruptCase {
