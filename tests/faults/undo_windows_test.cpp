@@ -2,14 +2,16 @@
 // file's own failures, each window held open by stopping the run or by
 // strace: the undo takes back every piece of the run's, keeps what others
 // write even while it runs, waits for the write in progress when a fault
-// signal comes from kill, and gives up rather than cut or spin when the
-// file fails it.
+// signal comes from kill or Ctrl+C from the run's terminal, and gives up
+// rather than cut or spin when the file fails it.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "faults/fault_run.h"
+#include "support/pty_program.h"
 #include "support/temp_dir.h"
 #include "support/traced_window.h"
 
@@ -143,6 +146,71 @@ TEST(UndoWindows, AFaultSignalSentWithKillWaitsForTheWriteInProgress) {
     const std::string left = dir.Read("OUT.BAS");
     EXPECT_TRUE(left == kExisting) << left.size() << " bytes left";
   }
+}
+
+// Ctrl+C typed on the run's terminal while the run's write is held back on
+// its way out: the terminal's signal (from the kernel, not from kill) waits
+// for the piece to be noted, which then goes with the rest.
+TEST(UndoWindows, ACtrlCFromTheTerminalWaitsForTheWriteInProgress) {
+  if (const std::string why = WhyNoStrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const TracedRunOptions traced;
+  testing::TempDir dir;
+  const std::string input = RandomBytes(1 << 20, 43);
+  dir.Write("BIG.COM", input);
+  dir.Write("OUT.BAS", kExisting);
+  int master = -1;
+  int slave = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
+  const pid_t child = testing::StartOnTerminal({.program = ZEMBRAX_BINARY,
+                                                .arguments = {"big", "out.bas"},
+                                                .working_directory = dir.path(),
+                                                .term = "xterm"},
+                                               master, slave, slave);
+  ASSERT_GE(child, 0) << "fork failed";
+  close(slave);
+  // The run asks where the cursor is before it draws: answered at once.
+  std::string asked;
+  char buffer[4096];
+  while (asked.find("\x1b[6n") == std::string::npos) {
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    ASSERT_GT(count, 0) << "the run asked nothing";
+    asked.append(buffer, static_cast<std::size_t>(count));
+  }
+  const std::string position = "\x1b[1;1R";
+  ASSERT_EQ(static_cast<ssize_t>(position.size()), write(master, position.data(), position.size()));
+  const std::string path = dir / "OUT.BAS";
+  while (std::filesystem::file_size(path) <= kExisting.size() && !testing::Ended(child)) {
+    poll(nullptr, 0, 1);
+  }
+  {
+    const StraceAttached strace(
+        child, {"-e", "trace=write", "-e", "inject=write:delay_exit=1000000:when=1"});
+    ASSERT_TRUE(strace.attached());
+    const std::string in_write = std::to_string(SYS_write) + " ";
+    while (SystemCallOf(child).rfind(in_write, 0) != 0 && !testing::Ended(child)) {
+      poll(nullptr, 0, 1);
+    }
+    ASSERT_LT(std::filesystem::file_size(path), kExisting.size() + DataLinesOf(input).size())
+        << "the conversion ended first";
+    std::istringstream held(SystemCallOf(child));
+    long number = 0;
+    std::string fd;
+    held >> number >> fd;
+    ASSERT_TRUE(fd != "0x1" && fd != "0x2") << "the write held is the screen's";
+    ASSERT_EQ(1, write(master, "\x03", 1));
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+  }
+  close(master);
+
+  EXPECT_EQ(testing::WaitForChild(child), 128 + SIGINT);
+  const std::string left = dir.Read("OUT.BAS");
+  EXPECT_TRUE(left == kExisting) << left.size() << " bytes left";
 }
 
 // The undo cannot move another program's line down over the run's lines:
