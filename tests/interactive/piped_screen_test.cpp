@@ -118,6 +118,30 @@ TEST(PipedScreen, OnTheLastRowBothCopiesKeepEveryLine) {
   EXPECT_EQ(expected, tmux.WholePane()) << Show(tmux.WholePane());
 }
 
+// A failed run whose screen is drawn where the keys are typed, its
+// standard output a pipe: the line that says why comes on the terminal
+// below the screen given back, before the shell's next line.
+TEST(PipedScreen, TheFailureLineComesBelowTheScreenGivenBack) {
+  TempDir dir;
+  const TmuxSession tmux(80, 25, dir.path(),
+                         "echo sh1; " + ShellQuoted(kBinary) + " | cat > log; echo sh2");
+  ASSERT_TRUE(tmux.WaitFor([](const ScreenLines& lines) { return ShowsRow(lines, ".COM file:"); }))
+      << Show(tmux.last_screen());
+  tmux.SendText("nosuch");
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(0, tmux.WaitForExit());
+  const std::vector<std::string> expected = {"sh1",
+                                             BannerRows()[0],
+                                             BannerRows()[1],
+                                             "",
+                                             ".COM file:nosuch",
+                                             ".COM File not found !",
+                                             "zembrax: .COM File not found !",
+                                             "sh2"};
+  EXPECT_EQ(expected, tmux.WholePane()) << Show(tmux.WholePane());
+  EXPECT_EQ(BannerLines() + ".COM file:nosuch\n.COM File not found !\n", dir.Read("log"));
+}
+
 // Keys that erase, Backspace at the first prompt and Esc at the second:
 // the transcript's rows end with their text, not with the erasing blanks.
 TEST(PipedScreen, TheTranscriptLeavesOutTheBlanksThatErased) {
