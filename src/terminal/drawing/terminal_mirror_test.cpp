@@ -356,6 +356,22 @@ TEST(TerminalMirror, NoRowEndsInWrittenBlanks) {
   }
 }
 
+// "hello", Backspace, "o": the erase after "hell" blanked the terminal's
+// cell, so the "o" typed again there is drawn, however the cursor stands.
+TEST(TerminalMirror, ACharacterTypedWhereOneWasErasedIsDrawn) {
+  ConsoleOnTerminal on(25, 80, {.block_top = 1, .columns = 80});
+  auto& [terminal, sink, mirror, keys, console] = on;
+  console.PrintText(".COM file:hello");
+  // Backspace: the field's text again from its start, a blank after it.
+  console.PlaceCursor({.row = 1, .column = 11});
+  console.PrintText("hell ");
+  console.PlaceCursor({.row = 1, .column = 15});
+  EXPECT_EQ(".COM file:hell", terminal.Row(1));
+  console.PrintText("o");
+  console.Close();
+  EXPECT_EQ(".COM file:hello", terminal.Row(1));
+}
+
 // A terminal lower than the screen shows only its last rows: every line the
 // run prints must still reach the terminal's scrollback as it scrolls out at
 // the top, once and in order, as a printing program's lines do, and a field
