@@ -543,6 +543,8 @@ TEST(TerminalMirror, TheCallersRegionIsKeptOnlyWhereTheShellsLinesStillScroll) {
       {"not reported, the run ends inside it", "\x1b[5;20r\x1b[1;1H", 1, std::nullopt, 20, 6, ""},
       {"not reported, the run ends on its bottom", "\x1b[5;20r\x1b[15;1H", 15, std::nullopt, 20, 5,
        ""},
+      {"not reported, down to the last row, the run ends on it", "\x1b[3;25r\x1b[20;1H", 20,
+       std::nullopt, 25, 5, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation);
