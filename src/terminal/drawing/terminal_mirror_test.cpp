@@ -131,19 +131,22 @@ TEST(TerminalMirror, SingleByteLocaleShowsC0AndC1ControlsAsQuestionMarksAndBlank
 TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
   struct Case {
     const char* name;
-    std::string printed;  // on screen row 5, from column 1
+    std::string printed;  // on screen row screen_row, from column 1
     int block_top;
     int row, column;  // of the cursor after the restore sequence
     bool new_line;
     // After Ctrl+C or a stop the shell ends the row: the cursor stays after
     // the output.
     int interrupted_row, interrupted_column;
+    int screen_row = 5;
   };
   const std::vector<Case> cases = {
       {"nothing printed on the row", "", 1, 5, 1, false, 4, 1},
       {"text on the row", "abc", 1, 6, 1, true, 5, 4},
       {"wrap pending", std::string(80, 'x'), 1, 6, 1, true, 5, 80},
       {"block further down", "abc", 11, 16, 1, true, 15, 4},
+      // The row above is the block's first: the cursor still goes up to it.
+      {"nothing printed on the block's second row", "", 11, 12, 1, false, 11, 1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +158,7 @@ TEST(TerminalMirror, RestoreSequenceLeavesTheCursorBelowTheOutput) {
       TerminalMirror mirror(sink, {.block_top = c.block_top, .columns = 80, .rows = 40});
       ScriptedKeys keys{};
       Console console(keys, &mirror);
-      console.PlaceCursor({.row = 5, .column = 1, .visibility = 0});
+      console.PlaceCursor({.row = c.screen_row, .column = 1, .visibility = 0});
       console.PrintText(c.printed);
       for (const bool interrupted : {false, true}) {
         FakeTerminal terminal(40, 80);
