@@ -2,8 +2,9 @@
 // file's own failures, each window held open by stopping the run or by
 // strace: the undo takes back every piece of the run's, keeps what others
 // write even while it runs, waits for the write in progress when a fault
-// signal comes from kill or Ctrl+C from the run's terminal, and gives up
-// rather than cut or spin when the file fails it.
+// signal comes from kill or Ctrl+C from the run's terminal, runs on the
+// run's own thread alone, and gives up rather than cut or spin when the
+// file fails it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -148,6 +150,41 @@ TEST(UndoWindows, AFaultSignalSentWithKillWaitsForTheWriteInProgress) {
   }
 }
 
+// Starts `zembrax big out.bas` in dir on a terminal of its own, the test
+// holding its master side, and answers the run's question for the cursor;
+// the run's pid, or -1 (the failure recorded in the test).
+pid_t StartOnATerminal(const testing::TempDir& dir, int& master) {
+  int slave = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "no terminal";
+    return -1;
+  }
+  const pid_t child = testing::StartOnTerminal({.program = ZEMBRAX_BINARY,
+                                                .arguments = {"big", "out.bas"},
+                                                .working_directory = dir.path(),
+                                                .term = "xterm"},
+                                               master, slave, slave);
+  close(slave);
+  std::string asked;
+  char buffer[4096];
+  while (child >= 0 && asked.find("\x1b[6n") == std::string::npos) {
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    if (count <= 0) {
+      ADD_FAILURE() << "the run asked nothing";
+      return -1;
+    }
+    asked.append(buffer, static_cast<std::size_t>(count));
+  }
+  const std::string position = "\x1b[1;1R";
+  if (write(master, position.data(), position.size()) != static_cast<ssize_t>(position.size())) {
+    ADD_FAILURE() << "the answer was not written";
+  }
+  return child;
+}
+
 // Ctrl+C typed on the run's terminal while the run's write is held back on
 // its way out: the terminal's signal (from the kernel, not from kill) waits
 // for the piece to be noted, which then goes with the rest.
@@ -161,28 +198,9 @@ TEST(UndoWindows, ACtrlCFromTheTerminalWaitsForTheWriteInProgress) {
   dir.Write("BIG.COM", input);
   dir.Write("OUT.BAS", kExisting);
   int master = -1;
-  int slave = -1;
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
-  const pid_t child = testing::StartOnTerminal({.program = ZEMBRAX_BINARY,
-                                                .arguments = {"big", "out.bas"},
-                                                .working_directory = dir.path(),
-                                                .term = "xterm"},
-                                               master, slave, slave);
-  ASSERT_GE(child, 0) << "fork failed";
-  close(slave);
-  // The run asks where the cursor is before it draws: answered at once.
-  std::string asked;
+  const pid_t child = StartOnATerminal(dir, master);
+  ASSERT_GE(child, 0);
   char buffer[4096];
-  while (asked.find("\x1b[6n") == std::string::npos) {
-    const ssize_t count = read(master, buffer, sizeof buffer);
-    ASSERT_GT(count, 0) << "the run asked nothing";
-    asked.append(buffer, static_cast<std::size_t>(count));
-  }
-  const std::string position = "\x1b[1;1R";
-  ASSERT_EQ(static_cast<ssize_t>(position.size()), write(master, position.data(), position.size()));
   const std::string path = dir / "OUT.BAS";
   while (std::filesystem::file_size(path) <= kExisting.size() && !testing::Ended(child)) {
     poll(nullptr, 0, 1);
@@ -211,6 +229,94 @@ TEST(UndoWindows, ACtrlCFromTheTerminalWaitsForTheWriteInProgress) {
   EXPECT_EQ(testing::WaitForChild(child), 128 + SIGINT);
   const std::string left = dir.Read("OUT.BAS");
   EXPECT_TRUE(left == kExisting) << left.size() << " bytes left";
+}
+
+// The threads of process pid but its first, by their /proc folders.
+std::vector<std::filesystem::path> OtherThreads(pid_t pid) {
+  std::vector<std::filesystem::path> threads;
+  std::error_code gone;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+    if (task.path().filename() != std::to_string(pid)) {
+      threads.push_back(task.path());
+    }
+  }
+  return threads;
+}
+
+// Whether a thread of pid but its first waits in poll, past its start (a
+// thread starts with every signal blocked until its own mask is set).
+bool AnotherThreadPolls(pid_t pid) {
+  for (const auto& thread : OtherThreads(pid)) {
+    std::ifstream syscall(thread / "syscall");
+    long number = -1;
+    syscall >> number;
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+      return true;
+    }
+#endif
+#ifdef SYS_ppoll
+    if (number == SYS_ppoll) {
+      return true;
+    }
+#endif
+  }
+  return false;
+}
+
+// The signal masks of the run's threads but its first, from /proc while it
+// is stopped: each mask as its bits, the lowest for signal 1.
+std::vector<unsigned long long> MasksOfOtherThreads(pid_t pid) {
+  std::vector<unsigned long long> masks;
+  for (const auto& task : OtherThreads(pid)) {
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigBlk:")) {
+        masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+      }
+    }
+  }
+  return masks;
+}
+
+// The thread that draws during the conversion takes no ending signal (their
+// handlers note and undo the run's writes on its own thread), but gets the
+// ones that stop a background process that touches the terminal.
+TEST(UndoWindows, OnlyTheRunsOwnThreadTakesTheEndingSignals) {
+  testing::TempDir dir;
+  const std::string input = RandomBytes(1 << 20, 44);
+  dir.Write("BIG.COM", input);
+  dir.Write("OUT.BAS", kExisting);
+  int master = -1;
+  const pid_t child = StartOnATerminal(dir, master);
+  ASSERT_GE(child, 0);
+  const std::string path = dir / "OUT.BAS";
+  while (std::filesystem::file_size(path) <= kExisting.size() && !testing::Ended(child)) {
+    poll(nullptr, 0, 1);
+  }
+  while (!AnotherThreadPolls(child) && !testing::Ended(child)) {
+    poll(nullptr, 0, 1);
+  }
+  kill(child, SIGSTOP);
+  ASSERT_TRUE(testing::WaitForProcessState(child, 'T'));
+  const std::vector<unsigned long long> masks = MasksOfOtherThreads(child);
+  kill(child, SIGCONT);
+  char buffer[4096];
+  while (read(master, buffer, sizeof buffer) > 0) {
+  }
+  close(master);
+  EXPECT_EQ(0, testing::WaitForChild(child));
+  ASSERT_FALSE(masks.empty()) << "no thread beside the run's own";
+  const auto bit = [](int signal_number) { return 1ULL << (signal_number - 1); };
+  for (const unsigned long long mask : masks) {
+    for (const int ending : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGABRT}) {
+      EXPECT_NE(0U, mask & bit(ending)) << strsignal(ending) << " not blocked";
+    }
+    for (const int stopping : {SIGTTOU, SIGTTIN}) {
+      EXPECT_EQ(0U, mask & bit(stopping)) << strsignal(stopping) << " blocked";
+    }
+  }
 }
 
 // The undo cannot move another program's line down over the run's lines:
