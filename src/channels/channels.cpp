@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "channels/host_error_numbers.h"
+#include "channels/tail_writer.h"
 #include "errors/error_table.h"
 #include "errors/failure.h"
 #include "names/dos_names.h"
@@ -17,40 +19,12 @@ namespace zembrax {
 namespace {
 
 constexpr std::size_t kBufferSize = 512;
-constexpr std::int64_t kAppendSearchLength = 128;
-constexpr std::uint8_t kCtrlZ = 0x1A;
 
 enum class Mode { kAppend, kBinary };
 
-// The error number of a host condition met while reading, writing, closing
-// or opening an existing file.
-int NumberOf(HostCondition condition) {
-  switch (condition) {
-    case HostCondition::kFileMissing:
-      return kFileNotFound;
-    case HostCondition::kPathMissing:
-      return kPathNotFound;
-    case HostCondition::kLocked:
-      return kPermissionDenied;
-    case HostCondition::kNoRoom:
-      return kDiskFull;
-    case HostCondition::kIoError:
-      return kDeviceIoError;
-    case HostCondition::kNameTooLong:
-      return kBadFileName;
-    case HostCondition::kNoDevice:
-      return kDeviceUnavailable;
-    case HostCondition::kNone:
-    case HostCondition::kAccessRefused:
-    case HostCondition::kOther:
-      break;
-  }
-  return kPathFileAccessError;
-}
-
 // At creation, no room means the directory has no room for the entry.
 int CreationNumberOf(HostCondition condition) {
-  return condition == HostCondition::kNoRoom ? kTooManyFiles : NumberOf(condition);
+  return condition == HostCondition::kNoRoom ? kTooManyFiles : ErrorNumberOf(condition);
 }
 
 bool IsRefusal(HostCondition condition) {
@@ -77,7 +51,7 @@ int OpenForAppending(FileHost& host, const std::string& host_path) {
     return static_cast<int>(answer.value);
   }
   if (!IsRefusal(answer.condition)) {
-    throw Failure(NumberOf(answer.condition));
+    throw Failure(ErrorNumberOf(answer.condition));
   }
   const HostAnswer write_only = host.Open(host_path, HostAccess::kWriteOnly);
   if (write_only.ok()) {
@@ -93,7 +67,7 @@ int OpenForAppending(FileHost& host, const std::string& host_path) {
 int OpenForReading(FileHost& host, const std::string& host_path) {
   const HostAnswer answer = host.Open(host_path, HostAccess::kReadOnly);
   if (!answer.ok()) {
-    throw Failure(NumberOf(answer.condition));
+    throw Failure(ErrorNumberOf(answer.condition));
   }
   return static_cast<int>(answer.value);
 }
@@ -105,7 +79,7 @@ int OpenForReading(FileHost& host, const std::string& host_path) {
 inline void TakeRead(std::int64_t offset, HostAnswer read, std::span<std::uint8_t> destination,
                      std::int64_t length_taken) {
   if (!read.ok()) {
-    throw Failure(NumberOf(read.condition));
+    throw Failure(ErrorNumberOf(read.condition));
   }
   const auto wanted_end =
       std::min<std::int64_t>(offset + static_cast<std::int64_t>(destination.size()), length_taken);
@@ -114,43 +88,6 @@ inline void TakeRead(std::int64_t offset, HostAnswer read, std::span<std::uint8_
   }
   std::fill(destination.begin() + static_cast<std::ptrdiff_t>(read.value), destination.end(),
             std::uint8_t{0});
-}
-
-// Where an append channel's output starts, and the old bytes from there to
-// the end that the output will write over.
-struct AppendStart {
-  std::int64_t position = 0;
-  std::vector<std::uint8_t> overwritten;
-};
-
-// Kept: output starts at the first Ctrl-Z among the last 128 bytes, else at
-// the end, as DOS editors expect. The handle is left where the output goes.
-AppendStart StartOutput(FileHost& host, int handle) {
-  const HostAnswer size = host.SizeOf(handle);
-  if (!size.ok()) {
-    throw Failure(NumberOf(size.condition));
-  }
-  const std::int64_t from = std::max<std::int64_t>(0, size.value - kAppendSearchLength);
-  std::array<std::uint8_t, kAppendSearchLength> tail{};
-  const HostAnswer read = host.ReadAt(handle, from, tail);
-  if (!read.ok()) {
-    throw Failure(NumberOf(read.condition));
-  }
-  const auto tail_end = tail.begin() + read.value;
-  const auto ctrl_z = std::find(tail.begin(), tail_end, kCtrlZ);
-  if (ctrl_z == tail_end) {
-    // At the end as it is at each write, so what others append meanwhile stays.
-    const HostAnswer at_end = host.WriteAtEnd(handle);
-    if (!at_end.ok()) {
-      throw Failure(NumberOf(at_end.condition));
-    }
-    return {size.value, {}};
-  }
-  const std::int64_t position = from + (ctrl_z - tail.begin());
-  if (!host.Seek(handle, position).ok()) {
-    throw Failure(kBadRecordNumber);
-  }
-  return {position, std::vector<std::uint8_t>(ctrl_z, tail_end)};
 }
 
 }  // namespace
@@ -162,16 +99,8 @@ struct Channels::OpenChannel {
   std::optional<FileIdentity> identity;
   std::array<std::uint8_t, kBufferSize> buffer{};
   std::size_t fill = 0;
-  // Append only: where output starts, and the old bytes from there to the end.
-  std::int64_t append_position = 0;
-  std::vector<std::uint8_t> overwritten{};
-  // Append after a Ctrl-Z only: the output still goes over the old tail, at write_position.
-  bool positioned = false;
-  std::int64_t write_position = 0;
-
-  std::int64_t TailEnd() const {
-    return append_position + static_cast<std::int64_t>(overwritten.size());
-  }
+  // Append only: where the output goes.
+  std::optional<TailWriter> output{};
   // Binary only: the length LengthOf answered first, which stands for the
   // channel's life; a reader may count on every byte up to it.
   std::optional<std::int64_t> length_taken{};
@@ -238,7 +167,7 @@ void Channels::OpenAppend(const std::string& name, int channel) {
 
   const int handle = OpenForAppending(host_, host_path);
   const std::optional<FileIdentity> identity = host_.IdentityOf(handle);
-  AppendStart start;
+  std::optional<TailWriter> output;
   try {
     // Checked on the file opened, which a rename may have put in the name's
     // place since the name was looked at.
@@ -247,21 +176,19 @@ void Channels::OpenAppend(const std::string& name, int channel) {
     // lines cannot land after it meanwhile.
     const HostAnswer locked = host_.Lock(handle);
     if (!locked.ok()) {
-      throw Failure(NumberOf(locked.condition));
+      throw Failure(ErrorNumberOf(locked.condition));
     }
-    start = StartOutput(host_, handle);
+    output.emplace(host_, handle);
   } catch (const Failure&) {
     host_.Close(handle);
     throw;
   }
 
-  auto open = std::make_unique<OpenChannel>(
-      OpenChannel{Mode::kAppend, handle, std::move(resolved), identity});
-  open->append_position = start.position;
-  open->write_position = start.position;
-  open->positioned = !start.overwritten.empty();
-  open->overwritten = std::move(start.overwritten);
-  channels_[channel] = std::move(open);
+  channels_[channel] = std::make_unique<OpenChannel>(OpenChannel{.mode = Mode::kAppend,
+                                                                 .handle = handle,
+                                                                 .name = std::move(resolved),
+                                                                 .identity = identity,
+                                                                 .output = std::move(output)});
 }
 
 void Channels::OpenBinary(const std::string& name, int channel) {
@@ -345,7 +272,7 @@ std::int32_t Channels::LengthOf(int channel) {
   }
   const HostAnswer size = host_.SizeOf(open.handle);
   if (!size.ok()) {
-    throw Failure(NumberOf(size.condition));
+    throw Failure(ErrorNumberOf(size.condition));
   }
   // Asked again, the file has lost bytes the reader counts on, or what it
   // gained is not to be read: the count it was given must stay true.
@@ -391,78 +318,10 @@ void Channels::WriteText(int channel, std::string_view text) {
 }
 
 // Writes the buffer with one host write and empties it, whatever the host
-// answers. Answers the failure's number, or 0: a write that stores less than
-// the buffer holds means the disk is full.
+// answers. Answers the failure's number, or 0.
 int Channels::Flush(OpenChannel& open) {
-  std::span<const std::uint8_t> bytes(open.buffer.data(), std::exchange(open.fill, 0));
-  if (open.positioned) {
-    if (const int failure = WriteOverTheTail(open, bytes); failure != 0) {
-      return failure;
-    }
-  }
-  return bytes.empty() ? 0 : WriteWhole(open.handle, bytes);
-}
-
-int Channels::WriteWhole(int handle, std::span<const std::uint8_t> bytes) {
-  const HostAnswer written = host_.Write(handle, bytes);
-  if (!written.ok()) {
-    return NumberOf(written.condition);
-  }
-  return static_cast<std::size_t>(written.value) < bytes.size() ? kDiskFull : 0;
-}
-
-// Kept: after a Ctrl-Z the output overwrites the old tail from the mark on.
-// Only while its position is inside the file as it is at the write, though:
-// a file that another program cut below it gets the output at its end,
-// never a hole; and what goes past the old tail goes to the end like any
-// run's output, so what another program appended meanwhile stays. Writes
-// the part of bytes that goes over the tail and leaves the rest in bytes.
-int Channels::WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>& bytes) {
-  const HostAnswer size = host_.SizeOf(open.handle);
-  if (!size.ok()) {
-    return NumberOf(size.condition);
-  }
-  if (open.write_position == open.append_position) {
-    if (const int failure = KeepWhatIsLeftOfTheTail(open, size.value); failure != 0) {
-      return failure;
-    }
-  }
-  const std::int64_t tail_end = std::min(open.TailEnd(), size.value);
-  if (open.write_position < tail_end) {
-    const auto inside = static_cast<std::size_t>(
-        std::min(tail_end - open.write_position, static_cast<std::int64_t>(bytes.size())));
-    if (const int failure = WriteWhole(open.handle, bytes.first(inside)); failure != 0) {
-      return failure;
-    }
-    open.write_position += static_cast<std::int64_t>(inside);
-    bytes = bytes.subspan(inside);
-    if (open.write_position < tail_end) {
-      return 0;
-    }
-  }
-  open.positioned = false;
-  const HostAnswer at_end = host_.WriteAtEnd(open.handle);
-  return at_end.ok() ? 0 : NumberOf(at_end.condition);
-}
-
-// Before the first write: a file cut meanwhile to size keeps only that much
-// of the tail to write over, and one cut below the mark none, the output
-// then starting at its end. Answers the failure's number, or 0.
-int Channels::KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size) {
-  if (size >= open.TailEnd()) {
-    return 0;
-  }
-  if (size < open.append_position) {
-    open.append_position = size;
-    open.write_position = size;
-  }
-  open.overwritten.resize(static_cast<std::size_t>(size - open.append_position));
-  if (undoing_ != &open) {
-    return 0;
-  }
-  const HostAnswer armed =
-      host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
-  return armed.ok() ? 0 : NumberOf(armed.condition);
+  return open.output->Write(std::span(open.buffer.data(), std::exchange(open.fill, 0)),
+                            undoing_ == &open);
 }
 
 // A full disk closes the channel (its handle is dropped, the bytes are lost);
@@ -495,12 +354,12 @@ void Channels::CloseChannel(int channel) {
   if (open.get() == undoing_) {
     if (const HostAnswer synced = host_.Sync(open->handle); !synced.ok()) {
       CloseHandle(*open);
-      throw Failure(NumberOf(synced.condition));
+      throw Failure(ErrorNumberOf(synced.condition));
     }
   }
   const HostAnswer closed = CloseHandle(*open);
   if (!closed.ok()) {
-    throw Failure(NumberOf(closed.condition));
+    throw Failure(ErrorNumberOf(closed.condition));
   }
 }
 
@@ -519,9 +378,9 @@ void Channels::UndoOnInterruption(int channel) {
     throw Failure(kBadFileMode);
   }
   if (const HostAnswer armed =
-          host_.UndoOnInterruption(open.handle, open.append_position, open.overwritten);
+          host_.UndoOnInterruption(open.handle, open.output->start(), open.output->overwritten());
       !armed.ok()) {
-    throw Failure(NumberOf(armed.condition));
+    throw Failure(ErrorNumberOf(armed.condition));
   }
   undoing_ = &open;
 }

@@ -84,9 +84,6 @@ class Channels {
   void RefuseScreenFile(const std::optional<FileIdentity>& target);
   void RefuseOpenFile(const std::optional<FileIdentity>& target);
   int Flush(OpenChannel& open);
-  int WriteWhole(int handle, std::span<const std::uint8_t> bytes);
-  int WriteOverTheTail(OpenChannel& open, std::span<const std::uint8_t>& bytes);
-  int KeepWhatIsLeftOfTheTail(OpenChannel& open, std::int64_t size);
   void WriteBuffer(int channel, OpenChannel& open);
   HostAnswer CloseHandle(const OpenChannel& open);
 
