@@ -15,6 +15,7 @@
 #include <string>
 
 #include "channels/channels.h"
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 #include "datalines/convert.h"
 #include "directories/posix_host_directories.h"
@@ -53,13 +54,14 @@ void WriteInput() {
 void BM_Convert65280Bytes(benchmark::State& state) {
   const ScratchDir scratch;
   WriteInput();
-  PosixFileHost host;
+  PosixInterruptionUndo undo;
+  PosixFileHost host(undo);
   PosixHostDirectories directories(HostEncoding::kBytes);
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove("PROG.BAS");
     state.ResumeTiming();
-    Channels channels(host, directories);
+    Channels channels(host, undo, directories);
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
@@ -79,9 +81,10 @@ void BM_OneReadPerByteFloor(benchmark::State& state) {
   WriteInput();
   std::string lines;
   {
-    PosixFileHost host;
+    PosixInterruptionUndo undo;
+    PosixFileHost host(undo);
     PosixHostDirectories directories(HostEncoding::kBytes);
-    Channels channels(host, directories);
+    Channels channels(host, undo, directories);
     std::int16_t item_counter = 0;
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("LINES.BAS", 2);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "channels/channels.h"
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 #include "directories/posix_host_directories.h"
 #include "errors/error_table.h"
@@ -79,8 +80,9 @@ int RunConverter(int argc, char** argv, zembrax::HostEncoding encoding) {
   zembrax::HostConsole host(encoding, names_asked);
   // One view of where files are, for the channels and the search alike.
   zembrax::PosixHostDirectories directories(encoding);
-  zembrax::PosixFileHost files;
-  zembrax::Channels channels(files, directories);
+  zembrax::PosixInterruptionUndo undo;
+  zembrax::PosixFileHost files(undo);
+  zembrax::Channels channels(files, undo, directories);
   zembrax::HostDosServices dos(directories);
   zembrax::DirectorySearch search(dos);
   const zembrax::RunEnd end = zembrax::Run(command_line, host.console(), channels, search);

@@ -106,8 +106,8 @@ struct Channels::OpenChannel {
   std::optional<std::int64_t> length_taken{};
 };
 
-Channels::Channels(FileHost& host, HostDirectories& directories)
-    : host_(host), directories_(directories) {}
+Channels::Channels(FileHost& host, OutputUndo& undo, HostDirectories& directories)
+    : host_(host), undo_(undo), directories_(directories) {}
 
 Channels::~Channels() {
   try {
@@ -321,7 +321,7 @@ void Channels::WriteText(int channel, std::string_view text) {
 // answers. Answers the failure's number, or 0.
 int Channels::Flush(OpenChannel& open) {
   return open.output->Write(std::span(open.buffer.data(), std::exchange(open.fill, 0)),
-                            undoing_ == &open);
+                            undoing_ == &open ? &undo_ : nullptr);
 }
 
 // A full disk closes the channel (its handle is dropped, the bytes are lost);
@@ -378,7 +378,7 @@ void Channels::UndoOnInterruption(int channel) {
     throw Failure(kBadFileMode);
   }
   if (const HostAnswer armed =
-          host_.UndoOnInterruption(open.handle, open.output->start(), open.output->overwritten());
+          undo_.UndoOnInterruption(open.handle, open.output->start(), open.output->overwritten());
       !armed.ok()) {
     throw Failure(ErrorNumberOf(armed.condition));
   }
@@ -386,11 +386,11 @@ void Channels::UndoOnInterruption(int channel) {
 }
 
 void Channels::KeepOnInterruption() {
-  host_.KeepOnInterruption();
+  undo_.KeepOnInterruption();
   undoing_ = nullptr;
 }
 
-void Channels::KeepForGood() { host_.KeepForGood(); }
+void Channels::KeepForGood() { undo_.KeepForGood(); }
 
 void Channels::CloseAll() {
   std::optional<Failure> first;

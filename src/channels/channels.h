@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "channels/file_host.h"
+#include "channels/output_undo.h"
 #include "directories/host_directories.h"
 #include "names/dos_names.h"
 
@@ -26,9 +27,9 @@ class ChannelReads {
 
 class Channels {
  public:
-  // Channels over host's files, names found in its directories; both must
-  // outlive them.
-  Channels(FileHost& host, HostDirectories& directories);
+  // Channels over host's files, names found in its directories, the output
+  // taken back on an interruption by undo; all three must outlive them.
+  Channels(FileHost& host, OutputUndo& undo, HostDirectories& directories);
   // Writes what is still buffered and closes every channel, quietly; an
   // ending signal from then on leaves every file as it is.
   ~Channels();
@@ -88,6 +89,7 @@ class Channels {
   HostAnswer CloseHandle(const OpenChannel& open);
 
   FileHost& host_;
+  OutputUndo& undo_;
   HostDirectories& directories_;
   std::array<std::unique_ptr<OpenChannel>, kChannelCount + 1> channels_;
   // The one channel whose output an interruption would put back, if any.

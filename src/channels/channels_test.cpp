@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 #include "errors/failure.h"
 #include "support/child.h"
@@ -47,7 +48,8 @@ class ChannelsTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  PosixFileHost host_;
+  PosixInterruptionUndo undo_;
+  PosixFileHost host_{undo_};
   DirectoriesInDir directories_{dir_.path()};
 };
 
@@ -100,7 +102,7 @@ TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) 
   };
   for (const auto& c : cases) {
     dir_.Write("out.bas", c.old_bytes);
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     channels.WriteText(2, c.output);
     channels.CloseChannel(2);
@@ -141,7 +143,7 @@ TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir_.Write("OUT.BAS", marked);
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     c.meanwhile(dir_ / "OUT.BAS");
     channels.WriteText(2, output);
@@ -152,7 +154,7 @@ TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
     c.meanwhile(dir_ / "LEFT.BAS");
     dir_.Write("OUT.BAS", marked);
     EXPECT_EQ(128 + SIGTERM, testing::RunInChild([&] {
-                Channels undone(host_, directories_);
+                Channels undone(host_, undo_, directories_);
                 undone.OpenAppend("OUT.BAS", 2);
                 undone.UndoOnInterruption(2);
                 c.meanwhile(dir_ / "OUT.BAS");
@@ -169,7 +171,7 @@ TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCas
   dir_.Write("prog.bas", "old");
   dir_.Write("in.Com", "12");
   dir_.MakeDir("sub");
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenAppend("PROG.BAS", 1);
   channels.WriteText(1, "\r\n");
   channels.OpenAppend("Sub\\new.bas", 2);
@@ -184,7 +186,7 @@ TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCas
 
 TEST_F(ChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
   dir_.Write("in.com", "0123456789");
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenBinary("IN.COM", 1);
   struct Case {
     std::int32_t position;
@@ -242,7 +244,7 @@ TEST_F(ChannelsTest, ReadsOfBytesCutSinceTheLengthWasToldFail) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResizeInput(10);
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenBinary("IN.COM", 1);
     if (c.length_told) {
       EXPECT_EQ(10, channels.LengthOf(1));
@@ -278,7 +280,7 @@ TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResizeInput(10);
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenBinary("IN.COM", 1);
     ASSERT_EQ(10, channels.LengthOf(1));
     ResizeInput(c.new_size);
@@ -316,7 +318,7 @@ TEST_F(ChannelsTest, ReadsEachPositionInTurnAndHandsOnItsBytesAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResizeInput(10);
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenBinary("IN.COM", 1);
     ASSERT_EQ(10, channels.LengthOf(1));
     ResizeInput(c.cut_to);
@@ -334,7 +336,7 @@ TEST_F(ChannelsTest, ReadsEachPositionInTurnAndHandsOnItsBytesAtOnce) {
 }
 
 TEST_F(ChannelsTest, ReadsCheckPositionThenChannelThenMode) {
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   std::array<std::uint8_t, 4> destination{};
   EXPECT_EQ(63, FailureNumber([&] { ReadOnce(channels, 1, 0, destination); }));
@@ -356,7 +358,7 @@ TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
   for (const auto& c : cases) {
     dir_.Write("big.com", "");
     fs::resize_file(dir_ / "big.com", static_cast<std::uintmax_t>(c.size));  // sparse
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenBinary("BIG.COM", 1);
     std::int32_t length = 0;
     EXPECT_EQ(c.number, FailureNumber([&] { length = channels.LengthOf(1); })) << c.size;
@@ -368,7 +370,7 @@ TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
 
 TEST_F(ChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
   dir_.Write("out.bas", "12345");
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenAppend("OUT.BAS", 1);
   channels.WriteText(1, "abc");
   EXPECT_EQ(8, channels.LengthOf(1));
@@ -376,7 +378,7 @@ TEST_F(ChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
 }
 
 TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   const std::string text = Bytes(600);
   channels.WriteText(2, text.substr(0, 512));
@@ -393,7 +395,7 @@ TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
 
 TEST_F(ChannelsTest, WritingNeedsAnOpenAppendChannel) {
   dir_.Write("in.com", "x");
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenBinary("IN.COM", 1);
   EXPECT_EQ(54, FailureNumber([&] { channels.WriteText(1, "x"); }));
   for (const int channel : {0, 2, 255, 256, -1}) {
@@ -443,7 +445,7 @@ TEST_F(ChannelsTest, OpenChecksInOrder) {
       {"SD\\X.BAS", 3, true, 64},
   };
   for (const auto& c : cases) {
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenAppend("in.bas", 1);
     channels.OpenBinary("data.com", 2);
     const int number = FailureNumber([&] {
@@ -472,9 +474,8 @@ TEST_F(ChannelsTest, WorkingDirectoryIsTakenAsTheHostSpellsIt) {
   for (const std::string folder : {"a\\b", "\u65E5\u672C/work"}) {
     SCOPED_TRACE(folder);
     dir_.Write(folder + "/in.com", "x");
-    PosixFileHost host;
     DirectoriesInDir directories(dir_ / folder, HostEncoding::kUtf8);
-    Channels channels(host, directories);
+    Channels channels(host_, undo_, directories);
     EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("IN.COM", 1); }));
     EXPECT_EQ(0, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 2); }));
     EXPECT_EQ(55, FailureNumber([&] { channels.OpenAppend("out.bas", 3); }));
@@ -499,7 +500,7 @@ TEST_F(ChannelsTest, ReadOnlyFileRefusesAppendButOpensForReading) {
   const auto failure_in_child = [&](const std::function<void(Channels&)>& work) {
     return testing::RunInChild(
         [&] {
-          Channels channels(host_, directories_);
+          Channels channels(host_, undo_, directories_);
           return FailureNumber([&] { work(channels); });
         },
         no_root);
@@ -535,7 +536,7 @@ TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
     const std::string text = Bytes(c.bytes);
     const int code = testing::RunInChild(
         [&] {
-          Channels channels(host_, directories_);
+          Channels channels(host_, undo_, directories_);
           channels.OpenAppend("FULL.BAS", 2);
           const int written = FailureNumber([&] { channels.WriteText(2, text); });
           const int closed = FailureNumber([&] { channels.CloseChannel(2); });
@@ -562,7 +563,8 @@ TEST_F(ChannelsTest, FullDiskClosesTheChannelAndNothingIsWrittenTwice) {
 class ScriptedChannelsTest : public ::testing::Test {
  protected:
   testing::TempDir dir_;
-  ScriptedHost host_;
+  PosixInterruptionUndo undo_;
+  ScriptedHost host_{undo_};
   DirectoriesInDir directories_{dir_.path()};
 };
 
@@ -571,7 +573,7 @@ TEST_F(ScriptedChannelsTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure)
   host_.close_faults["THREE.BAS"] = HostCondition::kNoRoom;
   dir_.Write("FOUR.COM", "four");
   {
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenAppend("ONE.BAS", 1);
     channels.OpenAppend("TWO.BAS", 2);
     channels.OpenAppend("THREE.BAS", 3);
@@ -607,7 +609,7 @@ TEST_F(ScriptedChannelsTest, OutputReachesTheFileInWholeBuffersAndTheRestAtTheCl
   };
   for (const auto& c : cases) {
     host_.write_sizes.clear();
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     std::string all;
     for (const std::size_t size : c.texts) {
@@ -646,7 +648,7 @@ TEST_F(ScriptedChannelsTest, ClosingTheOutputUnderTheUndoSyncsItFirst) {
   };
   for (const auto& c : cases) {
     host_.sync_answer = c.sync;
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenAppend("OUT.BAS", 2);
     if (c.undoing) {
       channels.UndoOnInterruption(2);
@@ -666,7 +668,7 @@ TEST_F(ScriptedChannelsTest, ClosingTheOutputUnderTheUndoSyncsItFirst) {
 
 TEST_F(ScriptedChannelsTest, RefusedBufferWriteKeepsTheChannelAndDropsTheBuffer) {
   host_.write_faults["OUT.BAS"] = HostCondition::kIoError;
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   channels.OpenAppend("OUT.BAS", 2);
   EXPECT_EQ(57, FailureNumber([&] { channels.WriteText(2, Bytes(600)); }));
   channels.WriteText(2, "tail");
@@ -700,7 +702,7 @@ TEST_F(ScriptedChannelsTest, RefusedOpensFallBackAsTheModeAllows) {
     host_.open_answers = {{HostAccess::kReadWrite, c.read_write},
                           {HostAccess::kWriteOnly, c.write_only},
                           {HostAccess::kReadOnly, c.read_only}};
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     EXPECT_EQ(c.number, FailureNumber([&] {
                 if (c.append) {
                   channels.OpenAppend("FILE.COM", 1);
@@ -760,9 +762,10 @@ TEST(BinaryOpen, ReadsOnlyTheOneFileTheNameMeansAndMakesNothing) {
       }
     }
     const std::string listing = dir.Listing();
-    ScriptedHost host;
+    PosixInterruptionUndo undo;
+    ScriptedHost host{undo};
     DirectoriesInDir directories(dir.path());
-    Channels channels(host, directories);
+    Channels channels(host, undo, directories);
 
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenBinary(c.name, 1); }));
     if (c.number == 0) {
@@ -784,7 +787,7 @@ TEST(BinaryOpen, ReadsOnlyTheOneFileTheNameMeansAndMakesNothing) {
 TEST_F(ScriptedChannelsTest, AppendToAFileStillLockedByAnotherFailsWithPermissionDenied) {
   dir_.Write("out.bas", "kept");
   host_.lock_answer = HostCondition::kLocked;
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   EXPECT_EQ(70, FailureNumber([&] { channels.OpenAppend("OUT.BAS", 1); }));
   EXPECT_EQ(0, host_.open_handles);
   EXPECT_EQ(0, FailureNumber([&] { channels.OpenBinary("OUT.BAS", 1); }));  // reading needs no lock
@@ -809,14 +812,14 @@ TEST_F(ScriptedChannelsTest, CreationFailuresHaveTheirOwnNumbers) {
   for (const auto& c : cases) {
     host_.open_answers = {{HostAccess::kReadWrite, C::kFileMissing}};
     host_.create_answer = c.create;
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     EXPECT_EQ(c.number, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); })) << c.what;
   }
 }
 
 TEST_F(ScriptedChannelsTest, WorkingDirectoryThatIsGoneIsAMissingPathForRelativeNamesOnly) {
   directories_.RemoveWorkingDirectory();
-  Channels channels(host_, directories_);
+  Channels channels(host_, undo_, directories_);
   EXPECT_EQ(76, FailureNumber([&] { channels.OpenAppend("NEW.BAS", 1); }));
   dir_.Write("OLD.COM", "x");
   EXPECT_EQ(76, FailureNumber([&] { channels.OpenBinary("C:OLD.COM", 1); }));

@@ -95,18 +95,6 @@ class FileHost {
   virtual std::optional<FileIdentity> IdentityOf(int handle) = 0;
   // The files that standard output and standard error write to.
   virtual std::vector<FileIdentity> StandardOutputFiles() = 0;
-  // Until KeepOnInterruption, also after the handle is closed, a signal that
-  // ends the process first takes what Write put into the open file back out
-  // of it: output that started at position, where overwritten were the
-  // file's bytes from there to its end. Called again, it starts over.
-  virtual HostAnswer UndoOnInterruption(int handle, std::int64_t position,
-                                        std::span<const std::uint8_t> overwritten) = 0;
-  // An ending signal leaves the files as they are.
-  virtual void KeepOnInterruption() = 0;
-  // What Write put into the files stays for good: until the process exits,
-  // an ending signal while an undo is armed is ignored instead of taking
-  // anything back.
-  virtual void KeepForGood() = 0;
 };
 
 }  // namespace zembrax

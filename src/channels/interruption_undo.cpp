@@ -11,6 +11,7 @@
 #include <csignal>
 #include <new>
 
+#include "channels/posix_host_condition.h"
 #include "channels/undo_ledger.h"
 #include "signals/ending_signals.h"
 #include "signals/retry_interrupted.h"
@@ -179,17 +180,19 @@ void EndWriting() {
 
 }  // namespace
 
-bool ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uint8_t> overwritten) {
-  DisarmInterruptionUndo();
+HostAnswer PosixInterruptionUndo::UndoOnInterruption(int handle, std::int64_t position,
+                                                     std::span<const std::uint8_t> overwritten) {
+  // This undo's own disarming, not an override's: starting over keeps nothing.
+  PosixInterruptionUndo::KeepOnInterruption();
   struct stat status {};
-  record.regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  record.regular = fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
   if (record.regular) {
-    record.own_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    record.own_fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
     if (record.own_fd < 0) {
-      return false;
+      return {0, HostConditionOf(errno)};
     }
   }
-  record.fd = fd;
+  record.fd = handle;
   record.ledger.Start(position, overwritten);
   record.writing = 0;
   record.waiting_signal = 0;
@@ -198,16 +201,16 @@ bool ArmInterruptionUndo(int fd, std::int64_t position, std::span<const std::uin
   record.armed = 1;
   record.handlers.Install(EndingSignals(), OnEndingSignal, 0, EndingSignalSet(),
                           SignalHandlers::Ignored::kStay);
-  return true;
+  return {};
 }
 
-void InterruptionUndoHandleClosing(int fd) {
+void PosixInterruptionUndo::HandleClosing(int fd) {
   if (fd == record.fd) {
     record.fd = -1;
   }
 }
 
-ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
+ssize_t PosixInterruptionUndo::Write(int fd, std::span<const std::uint8_t> bytes) {
   if (record.armed == 0 || !record.regular || fd != record.fd) {
     return write(fd, bytes.data(), bytes.size());
   }
@@ -236,7 +239,7 @@ ssize_t WriteForUndo(int fd, std::span<const std::uint8_t> bytes) {
   return written;
 }
 
-void KeepInterruptedOutput() {
+void PosixInterruptionUndo::KeepForGood() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.kept = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -244,7 +247,7 @@ void KeepInterruptedOutput() {
 
 // The handlers go first: until each one's earlier action is back, a signal
 // still finds the record as it was.
-void DisarmInterruptionUndo() {
+void PosixInterruptionUndo::KeepOnInterruption() {
   record.handlers.Remove();
   record.armed = 0;
   record.kept = 0;

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "channels/interruption_undo.h"
+#include "channels/posix_host_condition.h"
 #include "directories/posix_host_directories.h"
 #include "signals/retry_interrupted.h"
 
@@ -36,38 +37,7 @@ bool ChangeStatusFlags(int handle, int add, int drop) {
   return flags >= 0 && fcntl(handle, F_SETFL, (flags | add) & ~drop) == 0;
 }
 
-HostCondition ConditionOf(int error) {
-  switch (error) {
-    case ENOENT:
-      return HostCondition::kFileMissing;
-    case ENOTDIR:
-      return HostCondition::kPathMissing;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return HostCondition::kAccessRefused;
-    case EROFS:
-    case ETXTBSY:
-    case EAGAIN:
-    case EBUSY:
-      return HostCondition::kLocked;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return HostCondition::kNoRoom;
-    case EIO:
-      return HostCondition::kIoError;
-    case ENAMETOOLONG:
-      return HostCondition::kNameTooLong;
-    case ENXIO:
-    case ENODEV:
-      return HostCondition::kNoDevice;
-    default:
-      return HostCondition::kOther;
-  }
-}
-
-HostAnswer FromErrno() { return Failed(ConditionOf(errno)); }
+HostAnswer FromErrno() { return Failed(HostConditionOf(errno)); }
 
 // ENOENT names either the file or a directory on its path; only the
 // directory's existence tells them apart.
@@ -210,7 +180,7 @@ HostAnswer PosixFileHost::Open(const std::string& host_path, HostAccess access) 
     if (error == ENXIO && stat(host_path.c_str(), &status) == 0 && IsPipeOrSocket(status.st_mode)) {
       return Failed(HostCondition::kAccessRefused);
     }
-    return Failed(ConditionOf(error));
+    return Failed(HostConditionOf(error));
   }
   struct stat status {};
   if (fstat(handle, &status) != 0) {
@@ -283,7 +253,7 @@ HostAnswer PosixFileHost::Create(const std::string& host_path) {
 }
 
 HostAnswer PosixFileHost::Close(int handle) {
-  InterruptionUndoHandleClosing(handle);
+  undo_.HandleClosing(handle);
   if (close(handle) != 0) {
     return FromErrno();
   }
@@ -347,7 +317,7 @@ HostAnswer PosixFileHost::Write(int handle, std::span<const std::uint8_t> bytes)
   // the lines are kept one returns, ignoring its signal: a write to a
   // device (a terminal that takes no more for a while) that it breaks off
   // is made again.
-  const ssize_t written = RetryInterrupted([&] { return WriteForUndo(handle, bytes); });
+  const ssize_t written = RetryInterrupted([&] { return undo_.Write(handle, bytes); });
   if (written < 0) {
     return FromErrno();
   }
@@ -374,17 +344,5 @@ std::vector<FileIdentity> PosixFileHost::StandardOutputFiles() {
   }
   return files;
 }
-
-HostAnswer PosixFileHost::UndoOnInterruption(int handle, std::int64_t position,
-                                             std::span<const std::uint8_t> overwritten) {
-  if (!ArmInterruptionUndo(handle, position, overwritten)) {
-    return FromErrno();
-  }
-  return {};
-}
-
-void PosixFileHost::KeepOnInterruption() { DisarmInterruptionUndo(); }
-
-void PosixFileHost::KeepForGood() { KeepInterruptedOutput(); }
 
 }  // namespace zembrax

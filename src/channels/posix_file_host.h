@@ -2,11 +2,16 @@
 #pragma once
 
 #include "channels/file_host.h"
+#include "channels/interruption_undo.h"
 
 namespace zembrax {
 
 class PosixFileHost : public FileHost {
  public:
+  // Writes and closes through undo, which notes the writes into the file
+  // it is armed on; undo must outlive the host.
+  explicit PosixFileHost(PosixInterruptionUndo& undo) : undo_(undo) {}
+
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
   HostAnswer Create(const std::string& host_path) override;
@@ -21,10 +26,9 @@ class PosixFileHost : public FileHost {
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
   std::optional<FileIdentity> IdentityOf(int handle) override;
   std::vector<FileIdentity> StandardOutputFiles() override;
-  HostAnswer UndoOnInterruption(int handle, std::int64_t position,
-                                std::span<const std::uint8_t> overwritten) override;
-  void KeepOnInterruption() override;
-  void KeepForGood() override;
+
+ private:
+  PosixInterruptionUndo& undo_;
 };
 
 }  // namespace zembrax

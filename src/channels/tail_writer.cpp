@@ -48,7 +48,7 @@ TailWriter::TailWriter(FileHost& host, int handle) : host_(host), handle_(handle
   positioned_ = !overwritten_.empty();
 }
 
-int TailWriter::Write(std::span<const std::uint8_t> bytes, bool undoing) {
+int TailWriter::Write(std::span<const std::uint8_t> bytes, OutputUndo* undoing) {
   if (positioned_) {
     if (const int failure = WriteOverTheTail(bytes, undoing); failure != 0) {
       return failure;
@@ -71,7 +71,7 @@ int TailWriter::WriteWhole(std::span<const std::uint8_t> bytes) {
 // and what goes past the old tail goes to the end like any run's output,
 // so what another program appended meanwhile stays. Writes the part of
 // bytes that goes over the tail and leaves the rest in bytes.
-int TailWriter::WriteOverTheTail(std::span<const std::uint8_t>& bytes, bool undoing) {
+int TailWriter::WriteOverTheTail(std::span<const std::uint8_t>& bytes, OutputUndo* undoing) {
   const HostAnswer size = host_.SizeOf(handle_);
   if (!size.ok()) {
     return ErrorNumberOf(size.condition);
@@ -102,7 +102,7 @@ int TailWriter::WriteOverTheTail(std::span<const std::uint8_t>& bytes, bool undo
 // Before the first write: a file cut meanwhile to size keeps only that much
 // of the tail to write over, and one cut below the mark none, the output
 // then starting at its end. Answers the failure's number, or 0.
-int TailWriter::KeepWhatIsLeftOfTheTail(std::int64_t size, bool undoing) {
+int TailWriter::KeepWhatIsLeftOfTheTail(std::int64_t size, OutputUndo* undoing) {
   if (size >= TailEnd()) {
     return 0;
   }
@@ -111,10 +111,10 @@ int TailWriter::KeepWhatIsLeftOfTheTail(std::int64_t size, bool undoing) {
     write_position_ = size;
   }
   overwritten_.resize(static_cast<std::size_t>(size - start_));
-  if (!undoing) {
+  if (undoing == nullptr) {
     return 0;
   }
-  const HostAnswer armed = host_.UndoOnInterruption(handle_, start_, overwritten_);
+  const HostAnswer armed = undoing->UndoOnInterruption(handle_, start_, overwritten_);
   return armed.ok() ? 0 : ErrorNumberOf(armed.condition);
 }
 

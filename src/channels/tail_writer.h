@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channels/file_host.h"
+#include "channels/output_undo.h"
 
 namespace zembrax {
 
@@ -25,15 +26,15 @@ class TailWriter {
   std::int64_t start() const { return start_; }
   std::span<const std::uint8_t> overwritten() const { return overwritten_; }
 
-  // Writes bytes where the output goes next. undoing: an undo armed on the
-  // output, which starts over when the file was cut before the first
-  // write. Answers the failure's number, or 0: a write that stores less
+  // Writes bytes where the output goes next. undoing: the undo armed on
+  // the output, if any, which starts over when the file was cut before the
+  // first write. Answers the failure's number, or 0: a write that stores less
   // than bytes means the disk is full.
-  int Write(std::span<const std::uint8_t> bytes, bool undoing);
+  int Write(std::span<const std::uint8_t> bytes, OutputUndo* undoing);
 
  private:
-  int WriteOverTheTail(std::span<const std::uint8_t>& bytes, bool undoing);
-  int KeepWhatIsLeftOfTheTail(std::int64_t size, bool undoing);
+  int WriteOverTheTail(std::span<const std::uint8_t>& bytes, OutputUndo* undoing);
+  int KeepWhatIsLeftOfTheTail(std::int64_t size, OutputUndo* undoing);
   int WriteWhole(std::span<const std::uint8_t> bytes);
   std::int64_t TailEnd() const { return start_ + static_cast<std::int64_t>(overwritten_.size()); }
 

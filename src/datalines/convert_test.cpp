@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 #include "support/child.h"
 #include "support/data_lines.h"
@@ -51,7 +52,7 @@ class ConvertTest : public ::testing::Test {
     dir_.Write("prog.com", input);
     dir_.Write("prog.bas", old_output);
     std::int16_t item_counter = 0;
-    Channels channels(host_, directories_);
+    Channels channels(host_, undo_, directories_);
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
     CONVERT(channels, {1, 2}, item_counter);
@@ -61,7 +62,8 @@ class ConvertTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  PosixFileHost host_;
+  PosixInterruptionUndo undo_;
+  PosixFileHost host_{undo_};
   testing::DirectoriesInDir directories_{dir_.path()};
 };
 
@@ -119,11 +121,11 @@ TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
     SCOPED_TRACE(c.what);
     dir_.Write("prog.com", input);
     dir_.Write("prog.bas", "10 REM\r\n");
-    testing::ScriptedHost host;
+    testing::ScriptedHost host{undo_};
     host.cuts["prog.com"] = {.at = c.cut_at, .cut_to = c.cut_to};
     std::int16_t item_counter = 0;
     {
-      Channels channels(host, directories_);
+      Channels channels(host, undo_, directories_);
       channels.OpenBinary("PROG.COM", 1);
       channels.OpenAppend("PROG.BAS", 2);
       EXPECT_EQ(62, testing::FailureNumber([&] { CONVERT(channels, {1, 2}, item_counter); }));
@@ -151,7 +153,7 @@ TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
   const int code = testing::RunInChild(
       [&] {
         std::int16_t item_counter = 0;
-        Channels channels(host_, directories_);
+        Channels channels(host_, undo_, directories_);
         channels.OpenBinary("PROG.COM", 1);
         channels.OpenAppend("PROG.BAS", 2);
         const int number = testing::FailureNumber([&] { CONVERT(channels, {1, 2}, item_counter); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
@@ -111,10 +112,14 @@ void ExpectRowsFromRow4(const Console& console, const std::vector<std::string>& 
   }
 }
 
-// The channels and the directory search of a run over dir, with files as the host.
+// The channels and the directory search of a run over dir, with files as
+// the host and undo as the output's undo.
 struct RunLayers {
-  RunLayers(FileHost& files, const TempDir& dir)
-      : directories(dir.path()), channels(files, directories), dos(directories), search(dos) {}
+  RunLayers(FileHost& files, OutputUndo& undo, const TempDir& dir)
+      : directories(dir.path()),
+        channels(files, undo, directories),
+        dos(directories),
+        search(dos) {}
   RunEnd Run(const std::string& command_line, Console& console) {
     return zembrax::Run(command_line, console, channels, search);
   }
@@ -128,11 +133,15 @@ struct RunLayers {
 // A whole run over dir with the keys given, on the in-memory screen.
 struct PromptRun {
   PromptRun(const TempDir& dir, std::vector<std::string> typed)
-      : keys(std::move(typed)), console(keys), layers(files, dir), end(layers.Run("", console)) {}
+      : keys(std::move(typed)),
+        console(keys),
+        layers(files, undo, dir),
+        end(layers.Run("", console)) {}
 
   ScriptedKeys keys;
   Console console;
-  PosixFileHost files;
+  PosixInterruptionUndo undo;
+  PosixFileHost files{undo};
   RunLayers layers;
   RunEnd end;
 };
@@ -223,12 +232,13 @@ TEST(RunEnding, ItemsConvertedBeforeAReadFailureAreWrittenAtTheEnd) {
     Console console(keys);
     // The conversion's read of byte 30 meets a hardware error and, when
     // asked, every write finds the disk full.
-    testing::ScriptedHost files;
+    PosixInterruptionUndo undo;
+    testing::ScriptedHost files{undo};
     files.read_faults["PROG.COM"] = 29;
     if (c.writes_fail) {
       files.write_answer = HostCondition::kNoRoom;
     }
-    RunLayers layers(files, dir);
+    RunLayers layers(files, undo, dir);
     const RunEnd end = layers.Run("prog", console);
     EXPECT_EQ(1, end.exit_status);
     EXPECT_EQ(c.why, end.why);
@@ -250,14 +260,15 @@ TEST(RunEnding, OutOfMemoryDuringTheConversionKeepsTheLinesWritten) {
   dir.Write("PROG.COM", input);
   ScriptedKeys keys{};
   Console console(keys);
-  testing::ScriptedHost files;
+  testing::CountingUndo undo;
+  testing::ScriptedHost files{undo};
   files.out_of_memory_at_write = 5;
-  RunLayers layers(files, dir);
+  RunLayers layers(files, undo, dir);
   const RunEnd end = layers.Run("prog", console);
 
   EXPECT_EQ(1, end.exit_status);
   EXPECT_EQ("error by data transfer ! ecode: 7", end.why);
-  EXPECT_EQ(1, files.keeps);
+  EXPECT_EQ(1, undo.keeps);
   // The pre-check's output, the output, the input: closed, none synced.
   EXPECT_EQ((std::vector<std::string>{"close", "close", "close"}), files.endings);
   EXPECT_EQ(DataLinesOf(input).substr(0, 4 * kPiece), dir.Read("PROG.BAS"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
@@ -37,9 +38,10 @@ std::string Transcript(const std::vector<std::string>& keys, int start_row) {
   StringSink sink;
   StreamMirror mirror(sink);
   Console console(scripted, &mirror, {.row = start_row});
-  PosixFileHost files;
+  PosixInterruptionUndo undo;
+  PosixFileHost files(undo);
   testing::DirectoriesInDir directories(dir.path());
-  Channels channels(files, directories);
+  Channels channels(files, undo, directories);
   HostDosServices dos(directories);
   DirectorySearch search(dos);
   Run("", console, channels, search);

@@ -76,9 +76,9 @@ HostAnswer ScriptedHost::Write(int handle, std::span<const std::uint8_t> bytes) 
   return PosixFileHost::Write(handle, bytes);
 }
 
-void ScriptedHost::KeepOnInterruption() {
+void CountingUndo::KeepOnInterruption() {
   ++keeps;
-  PosixFileHost::KeepOnInterruption();
+  PosixInterruptionUndo::KeepOnInterruption();
 }
 
 HostAnswer ScriptedHost::Sync(int handle) {

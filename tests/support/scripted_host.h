@@ -11,12 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "channels/interruption_undo.h"
 #include "channels/posix_file_host.h"
 
 namespace zembrax::testing {
 
+// The real undo, counting how often ending signals were told to leave the
+// files as they are.
+class CountingUndo : public PosixInterruptionUndo {
+ public:
+  int keeps = 0;
+
+  void KeepOnInterruption() override;
+};
+
 class ScriptedHost : public PosixFileHost {
  public:
+  using PosixFileHost::PosixFileHost;
+
   // A file cut to cut_to bytes as a read of it at offset at starts.
   struct Cut {
     std::int64_t at;
@@ -38,7 +50,6 @@ class ScriptedHost : public PosixFileHost {
   std::vector<HostAccess> accesses;      // every open asked of the host, in order
   // The write (counted from 1) that finds no memory, as noting it for the undo can.
   std::optional<std::size_t> out_of_memory_at_write;
-  int keeps = 0;  // how often ending signals were told to leave the files as they are
 
   HostAnswer Open(const std::string& host_path, HostAccess access) override;
   HostAnswer Lock(int handle) override;
@@ -50,7 +61,6 @@ class ScriptedHost : public PosixFileHost {
   HostAnswer Write(int handle, std::span<const std::uint8_t> bytes) override;
   HostAnswer Sync(int handle) override;
   HostAnswer Close(int handle) override;
-  void KeepOnInterruption() override;
 
  private:
   std::map<int, std::string> paths_;  // the host path of each open handle
