@@ -21,6 +21,7 @@
 #include "support/child.h"
 #include "support/directories_in_dir.h"
 #include "support/failure_number.h"
+#include "support/memory_disk.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -53,6 +54,14 @@ class ChannelsTest : public ::testing::Test {
   DirectoriesInDir directories_{dir_.path()};
 };
 
+// Channels over the memory disk, for what needs no real file. The undo is
+// the real one, never armed on the disk's files.
+class MemoryChannelsTest : public ::testing::Test {
+ protected:
+  testing::MemoryDisk disk_;
+  PosixInterruptionUndo undo_;
+};
+
 // The one read at position, through ReadEach as the run reads.
 void ReadOnce(Channels& channels, int channel, std::int32_t position,
               std::span<std::uint8_t> destination) {
@@ -70,7 +79,7 @@ std::string Bytes(std::size_t count, char first = 'a') {
   return bytes;
 }
 
-TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) {
+TEST_F(MemoryChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) {
   std::string at_100 = Bytes(300);
   at_100[100] = '\x1A';
   std::string at_200 = Bytes(300);
@@ -101,12 +110,12 @@ TEST_F(ChannelsTest, AppendsFromFirstCtrlZAmongLastBytesWithoutCuttingAnything) 
       {"two Ctrl-Z", two, "NEW", two.substr(0, 250) + "NEW" + two.substr(253)},
   };
   for (const auto& c : cases) {
-    dir_.Write("out.bas", c.old_bytes);
-    Channels channels(host_, undo_, directories_);
+    disk_.AddFile("out.bas", c.old_bytes);
+    Channels channels(disk_, undo_, disk_);
     channels.OpenAppend("OUT.BAS", 2);
     channels.WriteText(2, c.output);
     channels.CloseChannel(2);
-    EXPECT_EQ(c.expected, dir_.Read("out.bas")) << c.what;
+    EXPECT_EQ(c.expected, disk_.Contents("out.bas")) << c.what;
   }
 }
 
@@ -167,26 +176,26 @@ TEST_F(ChannelsTest, AfterACtrlZWritesOverTheTailOnlyWhileItIsInTheFile) {
   }
 }
 
-TEST_F(ChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCase) {
-  dir_.Write("prog.bas", "old");
-  dir_.Write("in.Com", "12");
-  dir_.MakeDir("sub");
-  Channels channels(host_, undo_, directories_);
+TEST_F(MemoryChannelsTest, OpensExistingFileInOtherCaseAndCreatesMissingOnesInUpperCase) {
+  disk_.AddFile("prog.bas", "old");
+  disk_.AddFile("in.Com", "12");
+  disk_.AddDirectory("sub");
+  Channels channels(disk_, undo_, disk_);
   channels.OpenAppend("PROG.BAS", 1);
   channels.WriteText(1, "\r\n");
   channels.OpenAppend("Sub\\new.bas", 2);
   channels.OpenBinary("in.com", 3);
   EXPECT_EQ(2, channels.LengthOf(3));
   channels.CloseAll();
-  EXPECT_EQ("old\r\n", dir_.Read("prog.bas"));
-  EXPECT_EQ("in.Com prog.bas sub", dir_.Listing());
-  EXPECT_EQ("NEW.BAS", dir_.Listing("sub"));
-  EXPECT_EQ("", dir_.Read("sub/NEW.BAS"));
+  EXPECT_EQ("old\r\n", disk_.Contents("prog.bas"));
+  EXPECT_EQ(std::vector<std::string>{"/work/in.Com"}, disk_.files_read);
+  EXPECT_EQ(std::vector<std::string>{"/work/sub/NEW.BAS"}, disk_.files_made);
+  EXPECT_EQ("", disk_.Contents("sub/NEW.BAS"));
 }
 
-TEST_F(ChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
-  dir_.Write("in.com", "0123456789");
-  Channels channels(host_, undo_, directories_);
+TEST_F(MemoryChannelsTest, ReadsAtPositionsWithZerosPastTheEnd) {
+  disk_.AddFile("in.com", "0123456789");
+  Channels channels(disk_, undo_, disk_);
   channels.OpenBinary("IN.COM", 1);
   struct Case {
     std::int32_t position;
@@ -335,8 +344,8 @@ TEST_F(ChannelsTest, ReadsEachPositionInTurnAndHandsOnItsBytesAtOnce) {
   }
 }
 
-TEST_F(ChannelsTest, ReadsCheckPositionThenChannelThenMode) {
-  Channels channels(host_, undo_, directories_);
+TEST_F(MemoryChannelsTest, ReadsCheckPositionThenChannelThenMode) {
+  Channels channels(disk_, undo_, disk_);
   channels.OpenAppend("OUT.BAS", 2);
   std::array<std::uint8_t, 4> destination{};
   EXPECT_EQ(63, FailureNumber([&] { ReadOnce(channels, 1, 0, destination); }));
@@ -368,34 +377,34 @@ TEST_F(ChannelsTest, LengthFailsRatherThanWrapPastTheLargest32BitCount) {
   }
 }
 
-TEST_F(ChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
-  dir_.Write("out.bas", "12345");
-  Channels channels(host_, undo_, directories_);
+TEST_F(MemoryChannelsTest, LengthOfAnAppendChannelCountsItsBufferedOutput) {
+  disk_.AddFile("out.bas", "12345");
+  Channels channels(disk_, undo_, disk_);
   channels.OpenAppend("OUT.BAS", 1);
   channels.WriteText(1, "abc");
   EXPECT_EQ(8, channels.LengthOf(1));
   EXPECT_EQ(52, FailureNumber([&] { channels.LengthOf(2); }));
 }
 
-TEST_F(ChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
-  Channels channels(host_, undo_, directories_);
+TEST_F(MemoryChannelsTest, WritesWholeBuffersOnlyWhenFullAndTheRestAtTheClose) {
+  Channels channels(disk_, undo_, disk_);
   channels.OpenAppend("OUT.BAS", 2);
   const std::string text = Bytes(600);
   channels.WriteText(2, text.substr(0, 512));
-  EXPECT_EQ(0U, fs::file_size(dir_ / "OUT.BAS"));  // full, but no byte waits yet
+  EXPECT_EQ(0U, disk_.Contents("OUT.BAS")->size());  // full, but no byte waits yet
   channels.WriteText(2, text.substr(512));
-  EXPECT_EQ(512U, fs::file_size(dir_ / "OUT.BAS"));
+  EXPECT_EQ(512U, disk_.Contents("OUT.BAS")->size());
   channels.WriteText(2, "\r\n");
   channels.WriteText(2, " \"a\",b ");
   channels.CloseChannel(2);
-  EXPECT_EQ(text + "\r\n \"a\",b ", dir_.Read("OUT.BAS"));
+  EXPECT_EQ(text + "\r\n \"a\",b ", disk_.Contents("OUT.BAS"));
   channels.CloseChannel(2);  // not open any more: nothing happens
   channels.CloseAll();
 }
 
-TEST_F(ChannelsTest, WritingNeedsAnOpenAppendChannel) {
-  dir_.Write("in.com", "x");
-  Channels channels(host_, undo_, directories_);
+TEST_F(MemoryChannelsTest, WritingNeedsAnOpenAppendChannel) {
+  disk_.AddFile("in.com", "x");
+  Channels channels(disk_, undo_, disk_);
   channels.OpenBinary("IN.COM", 1);
   EXPECT_EQ(54, FailureNumber([&] { channels.WriteText(1, "x"); }));
   for (const int channel : {0, 2, 255, 256, -1}) {

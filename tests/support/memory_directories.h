@@ -43,10 +43,13 @@ class MemoryDirectories : public HostDirectories {
   std::optional<std::uint8_t> AttributeOf(const std::string& host_path) override;
   std::string Spelling(const std::string& name) override { return name; }
 
+ protected:
+  // host_path, a relative one taken below the working directory.
+  std::string Absolute(const std::string& host_path) const;
+
  private:
   // Puts host_path in the tree with its attribute (none: a dangling link).
   void Add(const std::string& host_path, std::optional<std::uint8_t> attribute);
-  std::string Absolute(const std::string& host_path) const;
   void AddFolders(const std::string& host_path);
 
   std::optional<std::string> working_directory_;
