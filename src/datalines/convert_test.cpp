@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "support/data_lines.h"
 #include "support/directories_in_dir.h"
 #include "support/failure_number.h"
+#include "support/memory_disk.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -47,18 +47,20 @@ const char* const kLine14To27 =
 
 class ConvertTest : public ::testing::Test {
  protected:
-  // Converts input onto an output file that holds old_output, as a run does.
+  // Converts input onto an output file that holds old_output, as a run
+  // does, on a memory disk.
   std::string Convert(const std::string& input, const std::string& old_output) {
-    dir_.Write("prog.com", input);
-    dir_.Write("prog.bas", old_output);
+    testing::MemoryDisk disk;
+    disk.AddFile("prog.com", input);
+    disk.AddFile("prog.bas", old_output);
     std::int16_t item_counter = 0;
-    Channels channels(host_, undo_, directories_);
+    Channels channels(disk, undo_, disk);
     channels.OpenBinary("PROG.COM", 1);
     channels.OpenAppend("PROG.BAS", 2);
     CONVERT(channels, {1, 2}, item_counter);
     channels.CloseChannel(2);
     channels.CloseChannel(1);
-    return dir_.Read("prog.bas");
+    return disk.Contents("prog.bas").value_or("no prog.bas");
   }
 
   testing::TempDir dir_;
@@ -147,7 +149,7 @@ TEST_F(ConvertTest, InputCutDuringTheConversionStopsItAtTheFirstLostByte) {
 TEST_F(ConvertTest, FullDiskStopsTheConversionWhereTheDiskFilled) {
   const std::string input = Scrambled(300);
   const std::string whole = Convert(input, "");
-  std::filesystem::remove(dir_ / "prog.bas");
+  dir_.Write("prog.com", input);
   testing::ChildLimits limits;
   limits.file_size_limit = 1000;
   const int code = testing::RunInChild(
