@@ -32,6 +32,8 @@ import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+from signals_tested import take_the_signals_tested
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLE = os.path.join(ROOT, "examples", "HELLO.COM")
 LINES = open(os.path.join(ROOT, "examples", "HELLO.BAS.expected"), "rb").read()
@@ -131,17 +133,6 @@ def count_calls(injector, binary, kind):
                               stderr=subprocess.PIPE, env=dict(os.environ, **ENVIRONMENT),
                               check=True)
         return int(done.stderr.split()[-1])
-
-
-def take_the_signals_tested(numbers):
-    """Gives the signals tested their default action, unblocked, whatever the
-    caller left: one that a calling script ignores or blocks (a shell's
-    background job ignores SIGINT and SIGQUIT) would be ignored or blocked in
-    every run too, and the runs would test nothing of it."""
-    signal.pthread_sigmask(signal.SIG_UNBLOCK, numbers)
-    for number in numbers:
-        if signal.getsignal(number) == signal.SIG_IGN:
-            signal.signal(number, signal.SIG_DFL)
 
 
 def main():

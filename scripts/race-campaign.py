@@ -37,6 +37,8 @@ import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+from signals_tested import take_the_signals_tested
+
 PIECE = 512  # the run writes its lines in pieces of this size
 SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM,
            signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU, signal.SIGPROF,
@@ -330,17 +332,6 @@ def one_run(binary, seed, signals):
         return None, ("ended by a signal", kind, history)
     return where + ": killed, file not as the model says (%s bytes, model %d)" % (
         None if left is None else len(left), len(undone)), "ended by a signal"
-
-
-def take_the_signals_tested(numbers):
-    """Gives the signals tested their default action, unblocked, whatever the
-    caller left: one that a calling script ignores or blocks (a shell's
-    background job ignores SIGINT and SIGQUIT) would be ignored or blocked in
-    every run too, and the runs would test nothing of it."""
-    signal.pthread_sigmask(signal.SIG_UNBLOCK, numbers)
-    for number in numbers:
-        if signal.getsignal(number) == signal.SIG_IGN:
-            signal.signal(number, signal.SIG_DFL)
 
 
 def main():
