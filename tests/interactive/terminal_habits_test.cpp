@@ -27,17 +27,29 @@ void SendBytes(const TmuxSession& tmux, const std::string& bytes) {
   tmux.Tmux(arguments);
 }
 
+// Waits until a row of the screen shows the text.
+bool Shows(const TmuxSession& tmux, const std::string& text) {
+  return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
+}
+
+// Enters the name typed at the first prompt, takes the offered output name
+// and checks that the run ends well.
+void TakeTheNameToTheEnd(const TmuxSession& tmux) {
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(Shows(tmux, ".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(Shows(tmux, "data transfer correct terminated (32).")) << Show(tmux.last_screen());
+  EXPECT_EQ(0, tmux.WaitForExit());
+}
+
 TEST(TerminalHabits, AltKeysControlStringsAndLateAnswersKeepTheTypedName) {
   TempDir dir;
   dir.Write("ABC.COM", ExampleProgram());
   const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
-  const auto shows = [&](const std::string& text) {
-    return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
-  };
-  ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
+  ASSERT_TRUE(Shows(tmux, ".COM file:")) << Show(tmux.last_screen());
 
   tmux.SendText("abc");
-  ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
+  ASSERT_TRUE(Shows(tmux, ".COM file:abc")) << Show(tmux.last_screen());
   SendBytes(tmux, "\x1b\x1b[A");                        // Alt+Up from a Meta-sends-ESC terminal
   SendBytes(tmux, "\x1b]11;rgb:0000/0000/0000\x1b\\");  // a colour answer
   // Answers to the start-up questions that come late, over a slow link.
@@ -45,12 +57,7 @@ TEST(TerminalHabits, AltKeysControlStringsAndLateAnswersKeepTheTypedName) {
   SendBytes(tmux, "\x1bP1$r2 q\x1b\\");              // the cursor style
   SendBytes(tmux, "\x1b[?25;2$y");                   // a mode
   SendBytes(tmux, "\x1b[1;2R");                      // the cursor's position
-  tmux.SendKeys({"Enter"});
-
-  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
-  tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
-  EXPECT_EQ(0, tmux.WaitForExit());
+  ASSERT_NO_FATAL_FAILURE(TakeTheNameToTheEnd(tmux));
   EXPECT_EQ(ExampleDataLines(), dir.Read("ABC.BAS"));
 }
 
@@ -59,20 +66,13 @@ TEST(TerminalHabits, StsDeleteAndInsertKeysEditTheName) {
   TempDir dir;
   dir.Write("ABC.COM", ExampleProgram());
   const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
-  const auto shows = [&](const std::string& text) {
-    return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
-  };
-  ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
+  ASSERT_TRUE(Shows(tmux, ".COM file:")) << Show(tmux.last_screen());
 
   tmux.SendText("abxc");
-  ASSERT_TRUE(shows(".COM file:abxc")) << Show(tmux.last_screen());
+  ASSERT_TRUE(Shows(tmux, ".COM file:abxc")) << Show(tmux.last_screen());
   SendBytes(tmux, "\x1b[D\x1b[D\x1b[P\x1b[4h");  // Left, Left, Delete, Insert
-  ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
-  tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
-  EXPECT_EQ(0, tmux.WaitForExit());
+  ASSERT_TRUE(Shows(tmux, ".COM file:abc")) << Show(tmux.last_screen());
+  ASSERT_NO_FATAL_FAILURE(TakeTheNameToTheEnd(tmux));
 }
 
 // A mouse mode that an earlier program left on: clicks in X10's raw bytes,
@@ -81,23 +81,16 @@ TEST(TerminalHabits, MouseReportsTypeNothing) {
   TempDir dir;
   dir.Write("ABC.COM", ExampleProgram());
   const TmuxSession tmux(80, 25, dir.path(), ShellQuoted(ZEMBRAX_BINARY));
-  const auto shows = [&](const std::string& text) {
-    return tmux.WaitFor([&](const ScreenLines& lines) { return ShowsRow(lines, text); });
-  };
-  ASSERT_TRUE(shows(".COM file:")) << Show(tmux.last_screen());
+  ASSERT_TRUE(Shows(tmux, ".COM file:")) << Show(tmux.last_screen());
 
   tmux.SendText("ab");
-  ASSERT_TRUE(shows(".COM file:ab")) << Show(tmux.last_screen());
+  ASSERT_TRUE(Shows(tmux, ".COM file:ab")) << Show(tmux.last_screen());
   SendBytes(tmux, "\x1b[M +%\x1b[M#+%");                // X10 press and release
   SendBytes(tmux, "\x1b[M \xc4\x80!\x1b[M#\xc4\x80!");  // UTF-8 coordinates
   SendBytes(tmux, "\x1b[<0;11;5M\x1b[<0;11;5m");        // SGR
   tmux.SendText("c");
-  ASSERT_TRUE(shows(".COM file:abc")) << Show(tmux.last_screen());
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(shows(".BAS file[ABC.BAS]:")) << Show(tmux.last_screen());
-  tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(shows("data transfer correct terminated (32).")) << Show(tmux.last_screen());
-  EXPECT_EQ(0, tmux.WaitForExit());
+  ASSERT_TRUE(Shows(tmux, ".COM file:abc")) << Show(tmux.last_screen());
+  ASSERT_NO_FATAL_FAILURE(TakeTheNameToTheEnd(tmux));
 }
 
 // A terminal whose answer to the first start-up question comes in two parts,
