@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/child.h"
+#include "support/poll.h"
 #include "support/x_display.h"
 
 namespace zembrax::testing {
@@ -115,14 +116,7 @@ bool KittyWindow::Resize(int columns, int rows) const {
 
 bool KittyWindow::WaitFor(const std::function<bool(const ScreenLines&)>& ready,
                           std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready(Text())) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+  return PollUntil([&] { return ready(Text()); }, timeout, kPollInterval);
 }
 
 }  // namespace zembrax::testing

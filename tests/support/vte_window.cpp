@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/child.h"
+#include "support/poll.h"
 
 namespace zembrax::testing {
 namespace {
@@ -20,14 +21,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 // Polls until the file exists; false after the timeout.
 bool WaitForPath(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  while (access(path.c_str(), F_OK) != 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+  return PollUntil([&] { return access(path.c_str(), F_OK) == 0; }, kTimeout, kPollInterval);
 }
 
 }  // namespace
@@ -101,14 +95,7 @@ ScreenLines VteWindow::Text() const {
 
 bool VteWindow::WaitFor(const std::function<bool(const ScreenLines&)>& ready,
                         std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready(Text())) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+  return PollUntil([&] { return ready(Text()); }, timeout, kPollInterval);
 }
 
 }  // namespace zembrax::testing
