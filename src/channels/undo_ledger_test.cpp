@@ -287,6 +287,24 @@ class AppendedDuringTheUndo : public MemoryFile {
   bool undoing_ = false;
 };
 
+// The file holds old; the run writes one piece after it, another program
+// appends other, and the run's bytes are undone with the file's own
+// appending switched on.
+template <typename AppendingFile>
+void UndoOnePieceWhileAnotherAppends(AppendingFile& file, const std::string& old,
+                                     const std::string& other) {
+  UndoLedger ledger;
+  file.bytes() = old;
+  ledger.Start(static_cast<std::int64_t>(old.size()), {});
+  const std::string piece(5000, 'R');
+  ledger.MakeRoomForOneMore();
+  file.WriteAt(static_cast<std::int64_t>(old.size()), BytesOf(piece));
+  ledger.Written(static_cast<std::int64_t>(old.size()), BytesOf(piece));
+  file.bytes() += other;
+  file.StartUndo();
+  ledger.PutBack(file);
+}
+
 TEST(UndoLedger, KeepsWhatAnotherProgramAppendsWhileItRuns) {
   const std::string old = "10 REM OLD\r\n";
   const std::string other = "99 REM OTHER\r\n";
@@ -301,16 +319,7 @@ TEST(UndoLedger, KeepsWhatAnotherProgramAppendsWhileItRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AppendedDuringTheUndo file(c.appended_during_the_undo);
-    UndoLedger ledger;
-    file.bytes() = old;
-    ledger.Start(static_cast<std::int64_t>(old.size()), {});
-    const std::string piece(5000, 'R');
-    ledger.MakeRoomForOneMore();
-    file.WriteAt(static_cast<std::int64_t>(old.size()), BytesOf(piece));
-    ledger.Written(static_cast<std::int64_t>(old.size()), BytesOf(piece));
-    file.bytes() += other;
-    file.StartUndo();
-    ledger.PutBack(file);
+    UndoOnePieceWhileAnotherAppends(file, old, other);
     std::string expected = old + other;
     for (const std::string& line : c.appended_during_the_undo) {
       expected += line;
@@ -348,16 +357,7 @@ TEST(UndoLedger, EndsWhileAnotherProgramNeverStopsAppending) {
   const std::string old = "10 REM OLD\r\n";
   const std::string other = "99 REM OTHER\r\n";
   NeverStopsAppending file;
-  file.bytes() = old;
-  UndoLedger ledger;
-  ledger.Start(static_cast<std::int64_t>(old.size()), {});
-  const std::string piece(5000, 'R');
-  ledger.MakeRoomForOneMore();
-  file.WriteAt(static_cast<std::int64_t>(old.size()), BytesOf(piece));
-  ledger.Written(static_cast<std::int64_t>(old.size()), BytesOf(piece));
-  file.bytes() += other;
-  file.StartUndo();
-  ledger.PutBack(file);
+  UndoOnePieceWhileAnotherAppends(file, old, other);
 
   EXPECT_LT(file.moves(), 1000) << "the undo followed the other program for as long as it wrote";
   ASSERT_EQ(file.bytes().rfind(old + other, 0), 0U);
