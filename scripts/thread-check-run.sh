@@ -41,58 +41,53 @@ case "$checker" in
     ;;
 esac
 
-# Polls the pane (its scrollback too) until it holds text; fails after 60 s.
-wait_for() {
-  local tries=0
-  until tmux_ capture-pane -p -S -200 -t 0 | grep -qF -- "$1"; do
+# Runs the command every 0.05 s until it succeeds; after 60 s says what
+# never happened and fails.
+poll() {
+  local never="$1" tries=0
+  shift
+  until "$@"; do
     tries=$((tries + 1))
     if [ "$tries" -gt 1200 ]; then
-      echo "the pane never showed: $1" >&2
-      tmux_ capture-pane -p -S -200 -t 0 >&2
+      echo "$never" >&2
       return 1
     fi
     sleep 0.05
   done
+}
+pane() { tmux_ capture-pane -p -S -200 -t 0; }
+pane_shows() { pane | grep -qF -- "$1"; }
+pane_shows_times() { [ "$(pane | grep -cF -- "$1")" -ge "$2" ]; }
+tty_has_size() { [ "$(stty size <"$1")" = "$2" ]; }
+# Polls the pane (its scrollback too) until it holds text.
+wait_for() {
+  if ! poll "the pane never showed: $1" pane_shows "$1"; then
+    pane >&2
+    return 1
+  fi
 }
 # Waits until the process is gone.
-wait_gone() {
-  local tries=0
-  while [ -e "/proc/$1" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 1200 ]; then
-      echo "process $1 did not end" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-}
+wait_gone() { poll "process $1 did not end" test ! -e "/proc/$1"; }
 # Waits until the pane holds text at least count times.
-wait_count() {
-  local tries=0
-  until [ "$(tmux_ capture-pane -p -S -200 -t 0 | grep -cF -- "$1")" -ge "$2" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 1200 ]; then
-      echo "the pane never showed $2 times: $1" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-}
+wait_count() { poll "the pane never showed $2 times: $1" pane_shows_times "$1" "$2"; }
 # Waits until the pane's terminal has the size (rows columns) tmux was asked for.
 wait_size() {
-  local tty tries=0
+  local tty
   tty="$(tmux_ display-message -p -t 0 '#{pane_tty}')"
-  until [ "$(stty size <"$tty")" = "$1" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 1200 ]; then
-      echo "the pane never got the size $1" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
+  poll "the pane never got the size $1" tty_has_size "$tty" "$1"
 }
 type_line() { tmux_ send-keys -t 0 -l "$1" && tmux_ send-keys -t 0 Enter; }
 resize() { tmux_ resize-window -t 0 -x "$1" -y "$2"; }
+# Starts run number n converting BIG.COM into the file, each of its reads
+# slowed by strace so that it is still running for what follows; sets pid
+# and strace_pid.
+start_slowed() {
+  type_line "sh -c 'echo \$\$ > pid$1; exec $run big $2'"
+  wait_for "translating in file $3..."
+  pid="$(cat "$work/pid$1")"
+  strace -o /dev/null -f -p "$pid" -e trace=pread64 -e inject=pread64:delay_enter=5000:when=1+ &
+  strace_pid=$!
+}
 
 head -c 3000000 /dev/urandom >"$work/BIG.COM"
 tmux_ -f /dev/null new-session -d -x 80 -y 25 -c "$work" "env PS1='$ ' bash --norc --noprofile -i"
@@ -100,11 +95,7 @@ tmux_ set-option -g status off
 wait_for '$'
 
 # 1: resized, stopped, resized, continued, resized, then to its end.
-type_line "sh -c 'echo \$\$ > pid1; exec $run big out.bas'"
-wait_for 'translating in file OUT.BAS...'
-pid="$(cat "$work/pid1")"
-strace -o /dev/null -f -p "$pid" -e trace=pread64 -e inject=pread64:delay_enter=5000:when=1+ &
-strace_pid=$!
+start_slowed 1 out.bas OUT.BAS
 for size in "80 12" "100 30" "80 8" "120 40" "80 25"; do
   # shellcheck disable=SC2086
   resize $size
@@ -131,11 +122,7 @@ wait_for 'data transfer correct terminated (3000000).'
 wait_gone "$pid"
 
 # 2: a burst of resizes, then SIGTERM at once: the run dies of it.
-type_line "sh -c 'echo \$\$ > pid2; exec $run big out2.bas'"
-wait_for 'translating in file OUT2.BAS...'
-pid="$(cat "$work/pid2")"
-strace -o /dev/null -f -p "$pid" -e trace=pread64 -e inject=pread64:delay_enter=5000:when=1+ &
-strace_pid=$!
+start_slowed 2 out2.bas OUT2.BAS
 for size in "80 12" "80 30" "100 8" "80 40" "80 25"; do
   # shellcheck disable=SC2086
   resize $size
