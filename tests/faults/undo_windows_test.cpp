@@ -185,6 +185,23 @@ pid_t StartOnATerminal(const testing::TempDir& dir, int& master) {
   return child;
 }
 
+// Converts input as BIG.COM into an OUT.BAS that holds kExisting, on a
+// terminal as StartOnATerminal starts it, and waits until the run has
+// written to OUT.BAS (or ended); the run's pid, or -1.
+pid_t StartWritingOnATerminal(const testing::TempDir& dir, const std::string& input, int& master) {
+  dir.Write("BIG.COM", input);
+  dir.Write("OUT.BAS", kExisting);
+  const pid_t child = StartOnATerminal(dir, master);
+  if (child < 0) {
+    return -1;
+  }
+  const std::string path = dir / "OUT.BAS";
+  while (std::filesystem::file_size(path) <= kExisting.size() && !testing::Ended(child)) {
+    poll(nullptr, 0, 1);
+  }
+  return child;
+}
+
 // Ctrl+C typed on the run's terminal while the run's write is held back on
 // its way out: the terminal's signal (from the kernel, not from kill) waits
 // for the piece to be noted, which then goes with the rest.
@@ -195,16 +212,11 @@ TEST(UndoWindows, ACtrlCFromTheTerminalWaitsForTheWriteInProgress) {
   const TracedRunOptions traced;
   testing::TempDir dir;
   const std::string input = RandomBytes(1 << 20, 43);
-  dir.Write("BIG.COM", input);
-  dir.Write("OUT.BAS", kExisting);
   int master = -1;
-  const pid_t child = StartOnATerminal(dir, master);
+  const pid_t child = StartWritingOnATerminal(dir, input, master);
   ASSERT_GE(child, 0);
   char buffer[4096];
   const std::string path = dir / "OUT.BAS";
-  while (std::filesystem::file_size(path) <= kExisting.size() && !testing::Ended(child)) {
-    poll(nullptr, 0, 1);
-  }
   {
     const StraceAttached strace(
         child, {"-e", "trace=write", "-e", "inject=write:delay_exit=1000000:when=1"});
@@ -285,16 +297,9 @@ std::vector<unsigned long long> MasksOfOtherThreads(pid_t pid) {
 // ones that stop a background process that touches the terminal.
 TEST(UndoWindows, OnlyTheRunsOwnThreadTakesTheEndingSignals) {
   testing::TempDir dir;
-  const std::string input = RandomBytes(1 << 20, 44);
-  dir.Write("BIG.COM", input);
-  dir.Write("OUT.BAS", kExisting);
   int master = -1;
-  const pid_t child = StartOnATerminal(dir, master);
+  const pid_t child = StartWritingOnATerminal(dir, RandomBytes(1 << 20, 44), master);
   ASSERT_GE(child, 0);
-  const std::string path = dir / "OUT.BAS";
-  while (std::filesystem::file_size(path) <= kExisting.size() && !testing::Ended(child)) {
-    poll(nullptr, 0, 1);
-  }
   while (!AnotherThreadPolls(child) && !testing::Ended(child)) {
     poll(nullptr, 0, 1);
   }
