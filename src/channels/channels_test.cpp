@@ -47,6 +47,14 @@ class ChannelsTest : public ::testing::Test {
     }
     fs::resize_file(input, size);
   }
+  // Opens a ten-byte input as channel 1 and takes its length, then gives
+  // the file the size.
+  void TakeTheLengthOfTenBytesThenResize(Channels& channels, std::uintmax_t size) const {
+    ResizeInput(10);
+    channels.OpenBinary("IN.COM", 1);
+    ASSERT_EQ(10, channels.LengthOf(1));
+    ResizeInput(size);
+  }
 
   testing::TempDir dir_;
   PosixInterruptionUndo undo_;
@@ -288,11 +296,8 @@ TEST_F(ChannelsTest, TheFirstLengthOfABinaryChannelStands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResizeInput(10);
     Channels channels(host_, undo_, directories_);
-    channels.OpenBinary("IN.COM", 1);
-    ASSERT_EQ(10, channels.LengthOf(1));
-    ResizeInput(c.new_size);
+    ASSERT_NO_FATAL_FAILURE(TakeTheLengthOfTenBytesThenResize(channels, c.new_size));
 
     std::int32_t second = -1;
     EXPECT_EQ(c.number, FailureNumber([&] { second = channels.LengthOf(1); }));
@@ -326,11 +331,8 @@ TEST_F(ChannelsTest, ReadsEachPositionInTurnAndHandsOnItsBytesAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResizeInput(10);
     Channels channels(host_, undo_, directories_);
-    channels.OpenBinary("IN.COM", 1);
-    ASSERT_EQ(10, channels.LengthOf(1));
-    ResizeInput(c.cut_to);
+    ASSERT_NO_FATAL_FAILURE(TakeTheLengthOfTenBytesThenResize(channels, c.cut_to));
     struct Taken final : ChannelReads {
       void Take(std::int32_t position, std::span<const std::uint8_t> bytes) override {
         text += std::to_string(position) + ":" + std::string(bytes.begin(), bytes.end()) + " ";
