@@ -2,6 +2,8 @@
 // transcript for the redirected standard output (`zembrax | tee log`).
 #pragma once
 
+#include <type_traits>
+
 #include "console/screen_mirror.h"
 
 namespace zembrax {
@@ -11,35 +13,27 @@ class TeeMirror : public ScreenMirror {
   TeeMirror(ScreenMirror& first, ScreenMirror& second) : first_(first), second_(second) {}
 
   void BeforeOperation(const ScreenModel& model) override {
-    first_.BeforeOperation(model);
-    second_.BeforeOperation(model);
+    Both(&ScreenMirror::BeforeOperation, model);
   }
   void Printed(const ScreenModel& model, int row, int column) override {
-    first_.Printed(model, row, column);
-    second_.Printed(model, row, column);
+    Both(&ScreenMirror::Printed, model, row, column);
   }
-  void LineEnd(const ScreenModel& model) override {
-    first_.LineEnd(model);
-    second_.LineEnd(model);
-  }
+  void LineEnd(const ScreenModel& model) override { Both(&ScreenMirror::LineEnd, model); }
   void BeforeScroll(const ScreenModel& model, int top, int bottom) override {
-    first_.BeforeScroll(model, top, bottom);
-    second_.BeforeScroll(model, top, bottom);
+    Both(&ScreenMirror::BeforeScroll, model, top, bottom);
   }
-  void Show(const ScreenModel& model) override {
-    first_.Show(model);
-    second_.Show(model);
-  }
-  void BeforeKey(const ScreenModel& model) override {
-    first_.BeforeKey(model);
-    second_.BeforeKey(model);
-  }
-  void Close(const ScreenModel& model) override {
-    first_.Close(model);
-    second_.Close(model);
-  }
+  void Show(const ScreenModel& model) override { Both(&ScreenMirror::Show, model); }
+  void BeforeKey(const ScreenModel& model) override { Both(&ScreenMirror::BeforeKey, model); }
+  void Close(const ScreenModel& model) override { Both(&ScreenMirror::Close, model); }
 
  private:
+  // The call on the first mirror, then on the second.
+  template <typename... Args>
+  void Both(void (ScreenMirror::*call)(Args...), std::type_identity_t<Args>... args) {
+    (first_.*call)(args...);
+    (second_.*call)(args...);
+  }
+
   ScreenMirror& first_;
   ScreenMirror& second_;
 };
