@@ -76,12 +76,7 @@ TEST(NonBlockingOutput, AFullPipeDelaysTheScreenButLosesNothing) {
   }
   close(pipe_ends[1]);
   WaitUntilAsleepOrEnded(child);
-  std::string output;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string output = testing::ReadToEnd(pipe_ends[0]);
   close(pipe_ends[0]);
   const int exit_code = testing::WaitForChild(child);
   ASSERT_NE(-1, exit_code) << "not waited for";

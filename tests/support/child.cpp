@@ -121,6 +121,16 @@ int WaitForChild(pid_t child) {
   return -1;
 }
 
+std::string ReadToEnd(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t count = 0;
+  while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
 bool Ended(pid_t child) {
   siginfo_t ended{};
   return waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
@@ -249,12 +259,7 @@ ProgramResult BackgroundProgram::Finish() {
   if (pid_ <= 0) {
     return result;
   }
-  char buffer[4096];
-  ssize_t n;
-  std::string output;
-  while ((n = read(output_fd_, buffer, sizeof buffer)) > 0) {
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string output = ReadToEnd(output_fd_);
   close(output_fd_);
   result.output = WithoutCoverageReports(output);
   result.exit_code = WaitForChild(pid_);

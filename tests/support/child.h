@@ -37,6 +37,9 @@ pid_t ForkChild();
 // when it cannot be waited for (recorded in the test; also for a pid of -1).
 int WaitForChild(pid_t child);
 
+// Reads fd until its end, or until a read fails; the bytes read.
+std::string ReadToEnd(int fd);
+
 // Whether the child has ended, leaving it to be waited for. One that cannot
 // be waited for (none of ours, or waited for already) counts as ended too:
 // nothing a test waits on will come from it.

@@ -73,12 +73,7 @@ std::string KittyWindow::Remote(const std::vector<std::string>& arguments) const
   full.insert(full.end(), arguments.begin(), arguments.end());
   const pid_t child = StartProgram(full, from_child[1]);
   close(from_child[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t count = 0;
-  while ((count = read(from_child[0], buffer, sizeof buffer)) > 0) {
-    output.append(buffer, static_cast<std::size_t>(count));
-  }
+  const std::string output = ReadToEnd(from_child[0]);
   close(from_child[0]);
   return WaitForChild(child) == 0 ? output : "";
 }

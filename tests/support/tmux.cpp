@@ -53,11 +53,7 @@ CommandResult RunTmux(const std::vector<std::string>& arguments) {
   }
   close(from_child[1]);
   CommandResult result;
-  char buffer[4096];
-  ssize_t count = 0;
-  while ((count = read(from_child[0], buffer, sizeof buffer)) > 0) {
-    result.output.append(buffer, static_cast<std::size_t>(count));
-  }
+  result.output = ReadToEnd(from_child[0]);
   close(from_child[0]);
   result.status = WaitForChild(child);
   return result;

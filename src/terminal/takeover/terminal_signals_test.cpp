@@ -11,10 +11,13 @@
 #include <functional>
 #include <string>
 
+#include "support/child.h"
 #include "terminal/takeover/terminal_guard.h"
 
 namespace zembrax {
 namespace {
+
+using testing::ReadToEnd;
 
 // Runs checks in a child of its own session: its process group has no shell
 // to continue it, so the kernel drops the stop itself and what a stop does
@@ -41,16 +44,6 @@ bool Readable(int fd) {
   return poll(&ready, 1, 0) == 1;
 }
 
-std::string Drain(int fd) {
-  std::string bytes;
-  char buffer[256];
-  ssize_t count = 0;
-  while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-  return bytes;
-}
-
 TEST(TerminalSignals, AStopIsMadeByWhoTakesItGivingTheTerminalBackAndIsNotedAsAContinue) {
   EXPECT_EQ(0, InOwnSession([] {
               int screen[2];
@@ -66,30 +59,30 @@ TEST(TerminalSignals, AStopIsMadeByWhoTakesItGivingTheTerminalBackAndIsNotedAsAC
               raise(SIGTSTP);
               // Nothing is done behind the back of whoever draws: the stop
               // waits until it is taken.
-              if (!Drain(screen[0]).empty() || !Readable(events.wake_fd())) {
+              if (!ReadToEnd(screen[0]).empty() || !Readable(events.wake_fd())) {
                 return 3;
               }
               const TerminalSignals::Pending pending = events.Take();
               // The shell ends the row after a stop, as after Ctrl+C.
-              if (Drain(screen[0]) != "after the last output" || !pending.continued ||
+              if (ReadToEnd(screen[0]) != "after the last output" || !pending.continued ||
                   !pending.stopped || pending.resized || Readable(events.wake_fd())) {
                 return 4;
               }
               // Given back once until taken again.
               raise(SIGTSTP);
               events.Take();
-              if (!Drain(screen[0]).empty()) {
+              if (!ReadToEnd(screen[0]).empty()) {
                 return 5;
               }
               guard.ReenterRawMode();
               raise(SIGTSTP);
               events.Take();
-              if (Drain(screen[0]) != "after the last output") {
+              if (ReadToEnd(screen[0]) != "after the last output") {
                 return 6;
               }
               guard.ReenterRawMode();
               guard.Restore();
-              if (Drain(screen[0]) != "ended") {
+              if (ReadToEnd(screen[0]) != "ended") {
                 return 7;
               }
               // Given back for good: no stop or continue takes it again.
@@ -97,7 +90,7 @@ TEST(TerminalSignals, AStopIsMadeByWhoTakesItGivingTheTerminalBackAndIsNotedAsAC
               raise(SIGTSTP);
               events.Take();
               guard.Restore();
-              return Drain(screen[0]).empty() ? 0 : 8;
+              return ReadToEnd(screen[0]).empty() ? 0 : 8;
             }));
 }
 
