@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <thread>
 
 #include "support/child.h"
 #include "support/poll.h"
@@ -55,10 +54,7 @@ KittyWindow::KittyWindow(int columns, int rows, const std::string& directory,
                             "-c",
                             command},
                            -1, display_.name());
-  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (!(started_ = !Remote({"ls"}).empty()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kPollInterval);
-  }
+  started_ = PollUntil([&] { return !Remote({"ls"}).empty(); }, kStartTimeout, kPollInterval);
   EXPECT_TRUE(started_) << "kitty did not start on display " << display_.name();
 }
 
@@ -97,16 +93,12 @@ bool KittyWindow::Resize(int columns, int rows) const {
           std::to_string(rows)});
   const std::string wide = "\"columns\": " + std::to_string(columns) + ",";
   const std::string high = "\"lines\": " + std::to_string(rows) + ",";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (std::string listing = Remote({"ls"});
-       listing.find(wide) == std::string::npos || listing.find(high) == std::string::npos;
-       listing = Remote({"ls"})) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+  return PollUntil(
+      [&] {
+        const std::string listing = Remote({"ls"});
+        return listing.find(wide) != std::string::npos && listing.find(high) != std::string::npos;
+      },
+      std::chrono::seconds(10), kPollInterval);
 }
 
 bool KittyWindow::WaitFor(const std::function<bool(const ScreenLines&)>& ready,

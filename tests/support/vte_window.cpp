@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <sstream>
-#include <thread>
 
 #include "support/child.h"
 #include "support/poll.h"
@@ -64,10 +63,7 @@ std::string VteWindow::Request(const std::string& line) const {
   std::string answer = work_.Read("answer");
   unlink((work_ / "answer").c_str());
   // The request is done when its file is gone.
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  while (work_.Exists("request") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kPollInterval);
-  }
+  PollUntil([&] { return !work_.Exists("request"); }, kTimeout, kPollInterval);
   return answer;
 }
 
