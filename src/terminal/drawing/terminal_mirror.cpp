@@ -397,10 +397,13 @@ void TerminalMirror::Flush(const ScreenModel& model) {
 bool TerminalMirror::RegionHolds(int terminal_row) const {
   // Below the region's bottom the shell's lines would never scroll, each
   // written over the last.
+  // A terminal that tells neither its region nor where a line end scrolls
+  // (st, alacritty) may have one that ends above the cursor: the whole
+  // screen is given back then, so the shell's lines scroll in any case.
   const TerminalModes& modes = layout_.modes;
   const std::optional<int> bottom =
       modes.scroll_region ? std::optional(modes.scroll_region->bottom) : layout_.scroll_bottom;
-  return !bottom || terminal_row <= *bottom;
+  return bottom && terminal_row <= *bottom;
 }
 
 std::string TerminalMirror::ModesRestoredSequence() const { return ModesGivenBack(true); }

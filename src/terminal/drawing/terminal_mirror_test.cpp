@@ -548,6 +548,12 @@ TEST(TerminalMirror, TheCallersRegionIsKeptOnlyWhereTheShellsLinesStillScroll) {
        ""},
       {"not reported, down to the last row, the run ends on it", "\x1b[3;25r\x1b[20;1H", 20,
        std::nullopt, 25, 5, ""},
+      // st and alacritty tell neither, and their cursor moves down past a
+      // region's bottom.
+      {"neither reported nor asked, the run passes its bottom", "\x1b[5;20r\x1b[18;1H", 18,
+       std::nullopt, std::nullopt, 5, "\x1b[r"},
+      {"neither reported nor asked, the run ends inside it", "\x1b[5;20r\x1b[1;1H", 1, std::nullopt,
+       std::nullopt, 6, "\x1b[r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation);
