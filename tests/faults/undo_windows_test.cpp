@@ -45,8 +45,12 @@ constexpr int kLowPriority = 10;  // the nice value
 // lines are in the file.
 class StoppedRun {
  public:
+  // Four megabytes: more than a busy machine (or an emulator) lets the run
+  // convert while the test waits to be scheduled between two stops.
   StoppedRun(const testing::TempDir& dir, unsigned seed)
-      : input_(RandomBytes(1 << 20, seed)), path_(dir / "OUT.BAS") {
+      : input_(RandomBytes(1 << 22, seed)),
+        converted_size_(kExisting.size() + DataLinesOf(input_).size()),
+        path_(dir / "OUT.BAS") {
     dir.Write("BIG.COM", input_);
     dir.Write("OUT.BAS", kExisting);
     run_.emplace(std::vector<std::string>{"big", "out.bas"}, dir.path());
@@ -59,13 +63,14 @@ class StoppedRun {
   // Stops the run once the file is longer than size; false when it ended first.
   bool StopOnceLongerThan(std::size_t size) {
     const auto stopped_at = StopOnceGrown(*run_, path_, size);
-    return stopped_at.has_value() && *stopped_at < kExisting.size() + DataLinesOf(input_).size();
+    return stopped_at.has_value() && *stopped_at < converted_size_;
   }
   void Signal(int signal_number) const { kill(run_->pid(), signal_number); }
   ZembraxInBackground& run() { return *run_; }
 
  private:
   std::string input_;
+  std::size_t converted_size_;  // the file once the whole input is converted
   std::string path_;
   std::optional<ZembraxInBackground> run_;
 };
